@@ -1,0 +1,10 @@
+#pragma once
+
+#include "SemaroCore/Histograms/IHistogram.h"
+
+// The common base of the concrete histogram tasks.
+class CLocalHistogram : public IHistogram
+{
+public:
+    using IHistogram::IHistogram;
+};

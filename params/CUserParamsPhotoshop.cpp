@@ -1,0 +1,283 @@
+#include "params/CUserParamsPhotoshop.h"
+
+#include "Utility/MessageBox.h"
+
+#include <cstddef>
+
+namespace {
+
+// Display conversions of the single-filter sliders and their inverses.
+double sharpToDisplay(double v) { return 0.041 * v + 30; }
+double sharpFromDisplay(double d) { return (d - 30) * 24.390243902439025; }
+double perMilleToDisplay(double v) { return v / 1000; }
+double perMilleFromDisplay(double d) { return d * 1000; }
+double hundredthToDisplay(double v) { return 0.01 * v; }
+double hundredthFromDisplay(double d) { return d * 100; }
+double tenthToDisplay(double v) { return 0.1 * v; }
+double tenthFromDisplay(double d) { return d * 10; }
+double brightnessToDisplay(double v) { return v <= 500 ? 0.51 * v - 255 : 0.51 * (v - 500); }
+double brightnessFromDisplay(double d)
+{
+    return d < 0 ? (d + 255) * 1.9607843137254901 : d * 1.9607843137254901 + 500;
+}
+double gammaToDisplay(double v) { return v < 500 ? 0.0018 * v + 0.1 : 0.018 * (v - 500) + 1; }
+double gammaFromDisplay(double d)
+{
+    return d < 1 ? (d - 0.1) * 555.5555555555555 : (d - 1) * 55.55555555555556 + 500;
+}
+double spotsToDisplay(double v) { return 0.0995 * v + 0.5; }
+double spotsFromDisplay(double d) { return (d - 0.5) * 10.050251256281408; }
+double noiseToDisplay(double v) { return 0.0045 * v + 0.5; }
+double noiseFromDisplay(double d) { return (d - 0.5) * 222.22222222222223; }
+double moireToDisplay(double v) { return 0.0099 * v + 0.1; }
+double moireFromDisplay(double d) { return (d - 0.1) * 101.01010101010101; }
+double temperatureToDisplay(double v) { return 8 * v + 2000; }
+double temperatureFromDisplay(double d) { return (d - 2000) * 0.125; }
+
+const char* modeName(int mode)
+{
+    switch (mode) {
+    case 0: return "Automatic";
+    case 1: return "AutomaticPro";
+    case 2: return "Auto Contrast";
+    case 3: return "Auto Levels";
+    case 4: return "Auto Color";
+    case 5: return "Auto Saturation";
+    case 6: return "Portrait";
+    case 7: return "PortraitPro";
+    case 8: return "Macro";
+    case 9: return "MacroPro";
+    case 10: return "Landscape";
+    case 11: return "LandscapePro";
+    case 12: return "Advanced";
+    case 13: return "Custom";
+    case 14: return "Batch";
+    case 15: return "Final Touch";
+    case 17: return "Smart Sharpness";
+    case 18: return "Smart Blur";
+    case 19: return "Add Illumination";
+    case 20: return "Add Digital Flash";
+    case 21: return "Saturation";
+    case 22: return "Smart Contrast";
+    case 23: return "Smart Brightness";
+    case 24: return "Smart Gamma";
+    case 25: return "B&W Spots Removal";
+    case 26: return "Noise Reduction";
+    case 27: return "Moire Reduction";
+    case 28: return "Temperature";
+    case 29: return "Auto Color";
+    case 30: return "Color Filter";
+    case 32: return "Smart Levels";
+    case 33: return "Adjustments";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+CUserParamsPhotoshop::CUserParamsPhotoshop() = default;
+
+CUserParamsPhotoshop::CUserParamsPhotoshop(int mode)
+{
+    applyPreset(mode);
+}
+
+CUserParamsPhotoshop::CUserParamsPhotoshop(const CUserParamsPhotoshop& other)
+    : CUserParams(other)
+{
+    *this = other;
+}
+
+CUserParamsPhotoshop& CUserParamsPhotoshop::operator=(const CUserParamsPhotoshop& other)
+{
+    CUserParams::operator=(other);
+    // The slider pointer refers into its own record: a copy must point at
+    // its own field, not at the source's, which may be gone by the time the
+    // copy is read.
+    mSingleValue = nullptr;
+    if (other.mSingleValue) {
+        const char* base = reinterpret_cast<const char*>(&other);
+        const ptrdiff_t offset = reinterpret_cast<const char*>(other.mSingleValue) - base;
+        if (offset >= 0 && static_cast<size_t>(offset) + sizeof(float) <= sizeof(CUserParamsPhotoshop))
+            mSingleValue = reinterpret_cast<float*>(reinterpret_cast<char*>(this) + offset);
+    }
+    mSingleLabel = other.mSingleLabel;
+    mSingleKind = other.mSingleKind;
+    mSingleMin = other.mSingleMin;
+    mSingleMax = other.mSingleMax;
+    mSingleToDisplay = other.mSingleToDisplay;
+    mSingleFromDisplay = other.mSingleFromDisplay;
+    return *this;
+}
+
+std::string CUserParamsPhotoshop::getModeAsString(int mode)
+{
+    if (const char* name = modeName(mode))
+        return name;
+    ShowDebugWarning("Debug Warning", "Unknown mode in getModeAsString " + std::to_string(mode));
+    return std::string();
+}
+
+void CUserParamsPhotoshop::applyAutomatic()
+{
+    SemaroLevelValue = 500; SemaroLevel2Value = 500; SemaroLevel3Value = 100;
+    SemaroLevelEnabled = SemaroLevel2Enabled = SemaroLevel3Enabled = true;
+    Contrast2Value = 100; Contrast2Enabled = true;
+    BilinearFilteringValue = 250; BilinearFilteringEnabled = true;
+    Brightness2Value = 600; Brightness2Enabled = false;
+    ClarityFilterValue = 600; ClarityFilterEnabled = false;
+    mDigital_Flash_Value = 700; DigitalFlashEnabled = false;
+    mAuto_Color_Value = 570; mAuto_Color_Enabled = true;
+    SaturationValue = 600; SaturationEnabled = true;
+    mFade_Value = 1.0f; mFade_Enabled = true;
+    mMoire_Value = 0; Moire_Enabled = true;
+}
+
+void CUserParamsPhotoshop::applyPortrait()
+{
+    mAuto_Color_Enabled = true; mAuto_Color_Value = 700;
+    PerceptualLightEnabled = true; PerceptualLight = 600;
+    PerceptualMiddleEnabled = true; PerceptualMiddle = 500;
+    PerceptualDarkEnabled = true; PerceptualDark = 500;
+    Contrast2Enabled = true; Contrast2Value = 550;
+    SaltPepperEnabled = false; SaltPepperValue = 500;
+    mFade_Enabled = true; mFade_Value = 1.0f;
+}
+
+void CUserParamsPhotoshop::applyMacro()
+{
+    SemaroLevelValue = 513; SemaroLevel2Value = 513; SemaroLevel3Value = 0;
+    SemaroLevelEnabled = SemaroLevel2Enabled = SemaroLevel3Enabled = true;
+    BilinearFilteringValue = 251; BilinearFilteringEnabled = true;
+    SaltPepperValue = 218; SaltPepperEnabled = true;
+    ClarityFilterValue = 600; ClarityFilterEnabled = false;
+    mDigital_Flash_Value = 300; DigitalFlashEnabled = false;
+    SaturationValue = 700; SaturationEnabled = true;
+    mFade_Value = 1.0f; mFade_Enabled = true;
+}
+
+void CUserParamsPhotoshop::applyLandscape()
+{
+    SemaroLevelValue = 293; SemaroLevel2Value = 293; SemaroLevel3Value = 150;
+    SemaroLevelEnabled = SemaroLevel2Enabled = SemaroLevel3Enabled = true;
+    BilinearFilteringValue = 250; BilinearFilteringEnabled = true;
+    Contrast2Value = 100; Contrast2Enabled = true;
+    Brightness2Value = 600; Brightness2Enabled = false;
+    ClarityFilterValue = 600; ClarityFilterEnabled = false;
+    mDigital_Flash_Value = 600; DigitalFlashEnabled = false;
+    SaturationValue = 700; SaturationEnabled = true;
+    mFade_Value = 1.0f; mFade_Enabled = true;
+}
+
+void CUserParamsPhotoshop::applyPreset(int mode)
+{
+    switch (mode) {
+    case GUIMode_Automatic:
+        applyAutomatic();
+        break;
+    case GUIMode_AutomaticPro:
+        applyAutomatic();
+        SemaroLevelValue = SemaroLevel2Value = 740;
+        mDigital_Flash_Value = 600;
+        SaturationValue = 800;
+        break;
+    case GUIMode_AutoContrast:
+        AutoContrast_Enabled = true; Contrast2Enabled = true; Contrast2Value = 1000;
+        break;
+    case GUIMode_AutoLevels:
+        PerceptualLightEnabled = true; PerceptualLight = 800;
+        PerceptualMiddleEnabled = true; PerceptualMiddle = 500;
+        PerceptualDarkEnabled = true; PerceptualDark = 800;
+        break;
+    case GUIMode_AutoColor:
+        mAuto_Color_Enabled = true; mAuto_Color_Value = 700;
+        break;
+    case GUIMode_AutoSaturation:
+        SaturationEnabled = true; SaturationValue = 750;
+        break;
+    case GUIMode_Portrait:
+        applyPortrait();
+        break;
+    case GUIMode_PortraitPro:
+        applyPortrait();
+        SemaroLevelValue = 500; SemaroLevel2Value = 500; SemaroLevel3Value = 100;
+        SemaroLevelEnabled = SemaroLevel2Enabled = SemaroLevel3Enabled = true;
+        SaturationValue = 600; SaturationEnabled = true;
+        mMoire_Value = 0; Moire_Enabled = true;
+        break;
+    case GUIMode_Macro:
+        applyMacro();
+        break;
+    case GUIMode_MacroPro:
+        applyMacro();
+        SemaroLevelValue = SemaroLevel2Value = 750;
+        SaturationValue = 750;
+        break;
+    case GUIMode_Landscape:
+        applyLandscape();
+        break;
+    case GUIMode_LandscapePro:
+        applyLandscape();
+        SemaroLevelValue = SemaroLevel2Value = 700;
+        SemaroLevel3Value = 100;
+        SaturationValue = 800;
+        break;
+    case GUIMode_Advanced:
+    case GUIMode_Custom:
+    case GUIMode_FinalTouch:
+    case GUIMode_SmartLevels:
+    case GUIMode_Adjustments:
+        break;
+    default:
+        if (IsSingleFilterMode(mode))
+            applySingleFilter(mode);
+        else
+            ShowDebugWarning("Error", "unknown mode in CUserParams");
+        break;
+    }
+}
+
+void CUserParamsPhotoshop::applySingleFilter(int mode)
+{
+    struct SSingle {
+        bool CSliderParams::*flag;
+        float CSliderParams::*value;
+        float initial;
+        const char* label;
+        int kind;
+        float min, max;
+        DisplayConversion to, from;
+    };
+    static const SSingle kSingles[] = {
+        {&CSliderParams::SemaroLevelEnabled, &CSliderParams::SemaroLevelValue, 0, "Sharpness I", 6, 30, 71, sharpToDisplay, sharpFromDisplay},
+        {&CSliderParams::SemaroLevel3Enabled, &CSliderParams::SemaroLevel3Value, 0, "Smart Blur", 9, 0, 1, perMilleToDisplay, perMilleFromDisplay},
+        {&CSliderParams::ClarityFilterEnabled, &CSliderParams::ClarityFilterValue, 0, "Illumination", 7, 0, 10, hundredthToDisplay, hundredthFromDisplay},
+        {&CSliderParams::DigitalFlashEnabled, &CSliderParams::mDigital_Flash_Value, 0, "Digital Flash", 8, 0, 100, tenthToDisplay, tenthFromDisplay},
+        {&CSliderParams::SaturationEnabled, &CSliderParams::SaturationValue, 500, "Saturation", 8, 0, 10, hundredthToDisplay, hundredthFromDisplay},
+        {&CSliderParams::Contrast2Enabled, &CSliderParams::Contrast2Value, 0, "Contrast", 1, 0, 100, tenthToDisplay, tenthFromDisplay},
+        {&CSliderParams::Brightness2Enabled, &CSliderParams::Brightness2Value, 500, "Brightness", 2, -255, 255, brightnessToDisplay, brightnessFromDisplay},
+        {&CSliderParams::PerceptualGammaEnabled, &CSliderParams::PerceptualGamma, 500, "Gamma", 12, 0.1f, 10, gammaToDisplay, gammaFromDisplay},
+        {&CSliderParams::SaltPepperEnabled, &CSliderParams::SaltPepperValue, 0, "B&W Spots", 1, 0.5f, 100, spotsToDisplay, spotsFromDisplay},
+        {&CSliderParams::BilinearFilteringEnabled, &CSliderParams::BilinearFilteringValue, 0, "Noise", 1, 0.5f, 5, noiseToDisplay, noiseFromDisplay},
+        {&CSliderParams::Moire_Enabled, &CSliderParams::mMoire_Value, 0, "Moire", 1, 0.1f, 10, moireToDisplay, moireFromDisplay},
+        {&CSliderParams::Temperature_Enabled, &CSliderParams::Temperature_Value, 0, "Temperature", 11, 2000, 10000, temperatureToDisplay, temperatureFromDisplay},
+        {&CSliderParams::mAuto_Color_Enabled, &CSliderParams::mAuto_Color_Value, 0, "AutoColor", 1, 0, 100, tenthToDisplay, tenthFromDisplay},
+        {&CSliderParams::mColor_Effect_Intensity_Enabled, &CSliderParams::mColor_Effect_Intensity_Value, 0, "Color Filter", 11, 0, 100, tenthToDisplay, tenthFromDisplay},
+    };
+    const SSingle& s = kSingles[mode - GUIMode_SmartSharpness];
+    CSliderParams& sliders = *this;
+    sliders.*s.flag = true;
+    sliders.*s.value = s.initial;
+    mSingleValue = &(sliders.*s.value);
+    mSingleLabel = s.label;
+    mSingleKind = s.kind;
+    mSingleMin = s.min;
+    mSingleMax = s.max;
+    mSingleToDisplay = s.to;
+    mSingleFromDisplay = s.from;
+    if (mode == GUIMode_ColorFilter) {
+        mColor_Value_R = 0;
+        mColor_Value_G = 255;
+        mColor_Value_B = 0;
+    }
+}

@@ -1,0 +1,54 @@
+/* Hooks that the Semaro module exports beside PluginMain, for hosts without
+ * a desktop (command-line hosts, tests): they replace the user-interface
+ * step of a Start call and the way message boxes are shown. Plain C, looked
+ * up with dlsym; nothing of C++ crosses the module's boundary. */
+#ifndef SEMARO_PLUGIN_HOOKS_H
+#define SEMARO_PLUGIN_HOOKS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A plane as the hooks see it: three width x height channels, row-major. */
+typedef struct SemaroPlaneView {
+    int32_t width;
+    int32_t height;
+    uint8_t* red;
+    uint8_t* green;
+    uint8_t* blue;
+} SemaroPlaneView;
+
+/* What a user-interface step answers. */
+enum {
+    SemaroUiCancel = 0,      /* the user cancelled: nothing is written back */
+    SemaroUiAccept = 1,      /* the output plane holds the accepted result */
+    SemaroUiFail = -1,       /* the step failed; failMessage says why */
+    SemaroUiFailUnknown = -2 /* the step failed for a reason it cannot name */
+};
+
+/* The user-interface step of a Start call: the host's window, the input
+ * plane (read-only) and the output plane, which the step may change. */
+typedef int (*SemaroUiStepProc)(intptr_t hostWindow, const SemaroPlaneView* input, SemaroPlaneView* output,
+                                void* user, char* failMessage, int failMessageSize);
+
+/* Icons of a message box. */
+enum { SemaroIconInformation = 0, SemaroIconWarning = 1, SemaroIconCritical = 2 };
+/* Buttons, as a bit set; the handler returns the one pressed. */
+enum { SemaroButtonOk = 0x00000400, SemaroButtonCancel = 0x00400000 };
+
+typedef int (*SemaroMessageBoxProc)(const char* title, const char* text, int icon, int buttons, void* user);
+
+/* Null restores the module's own behaviour (the main window; a real box). */
+typedef void (*SemaroSetUiStepProc)(SemaroUiStepProc step, void* user);
+typedef void (*SemaroSetMessageBoxHandlerProc)(SemaroMessageBoxProc handler, void* user);
+
+#define SEMARO_SET_UI_STEP_SYMBOL "SemaroSetUiStep"
+#define SEMARO_SET_MESSAGE_BOX_HANDLER_SYMBOL "SemaroSetMessageBoxHandler"
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
