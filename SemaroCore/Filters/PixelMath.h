@@ -61,6 +61,18 @@ inline float SigmoidDown(int i, int c)
     return 1.0f - SigmoidUp(i, c);
 }
 
+// The brightness step: v + offset in single precision, clamped to 0..255,
+// truncated.
+inline int BrightnessStep(int v, float offset)
+{
+    float s = static_cast<float>(v) + offset;
+    if (s > 255.0f)
+        s = 255.0f;
+    if (s < 0.0f)
+        s = 0.0f;
+    return static_cast<int>(s);
+}
+
 // Dark shift of v by amount a: v - a (1 - v / 255), not below 0; double.
 inline double DarkShift(double v, double a)
 {

@@ -1,0 +1,6 @@
+#include "Core/CThreadedCore_Semaro.h"
+
+bool CThreadedCore_Semaro::doRun()
+{
+    return true;
+}
