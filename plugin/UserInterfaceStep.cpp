@@ -1,0 +1,119 @@
+#include "plugin/UserInterfaceStep.h"
+
+#include "plugin/SemaroPluginHooks.h"
+#include "Utility/CARGBPlane.h"
+#include "Utility/CGenericEx.h"
+#include "Utility/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <mutex>
+#include <stdexcept>
+
+#define SEMARO_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+const char kSrc[] = "plugin/UserInterfaceStep";
+
+std::mutex gHookMutex;
+SemaroUiStepProc gUiStep = nullptr;
+void* gUiStepUser = nullptr;
+SemaroMessageBoxProc gBoxHook = nullptr;
+void* gBoxHookUser = nullptr;
+
+SemaroPlaneView viewOf(CARGBPlane* plane)
+{
+    return SemaroPlaneView{plane->mWidth, plane->mHeight, plane->mRed, plane->mGreen, plane->mBlue};
+}
+
+int toolkitBox(const SMessageBox& box, void*)
+{
+    // Without a widget application (a host with only a core application)
+    // no box can be shown; the log keeps the message.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return MsgButtonOk;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (box.icon == EMsgIcon::Warning)
+        icon = QMessageBox::Warning;
+    else if (box.icon == EMsgIcon::Critical)
+        icon = QMessageBox::Critical;
+    QMessageBox message(icon, QString::fromStdString(box.title), QString::fromStdString(box.text),
+                        QMessageBox::StandardButtons(box.buttons));
+    return message.exec();
+}
+
+int hookBox(const SMessageBox& box, void*)
+{
+    SemaroMessageBoxProc hook;
+    void* user;
+    {
+        std::lock_guard<std::mutex> lock(gHookMutex);
+        hook = gBoxHook;
+        user = gBoxHookUser;
+    }
+    if (!hook)
+        return toolkitBox(box, nullptr);
+    const int icon = box.icon == EMsgIcon::Critical  ? SemaroIconCritical
+                     : box.icon == EMsgIcon::Warning ? SemaroIconWarning
+                                                     : SemaroIconInformation;
+    return hook(box.title.c_str(), box.text.c_str(), icon, box.buttons, user);
+}
+
+} // namespace
+
+void InstallToolkitMessageBoxes()
+{
+    SetMessageBoxHandler(&hookBox, nullptr);
+}
+
+bool RunUserInterfaceStep(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* output)
+{
+    SemaroUiStepProc step;
+    void* user;
+    {
+        std::lock_guard<std::mutex> lock(gHookMutex);
+        step = gUiStep;
+        user = gUiStepUser;
+    }
+    if (!step)
+        return true;
+    const SemaroPlaneView in = viewOf(input);
+    SemaroPlaneView out = viewOf(output);
+    char message[512] = "";
+    switch (step(hostWindow, &in, &out, user, message, sizeof message)) {
+    case SemaroUiAccept:
+        return true;
+    case SemaroUiCancel:
+        return false;
+    case SemaroUiFail:
+        message[sizeof message - 1] = 0;
+        throw CGenericEx(message, kSrc, __LINE__);
+    default:
+        throw std::runtime_error("the user-interface step failed");
+    }
+}
+
+void ShowAboutBox()
+{
+    SMessageBox box;
+    box.title = "About Norvane Semaro";
+    box.text = "Norvane Semaro 2.0\nAutomatic photo enhancement.";
+    box.icon = EMsgIcon::Information;
+    ShowMessageBox(box);
+}
+
+SEMARO_EXPORT void SemaroSetUiStep(SemaroUiStepProc step, void* user)
+{
+    std::lock_guard<std::mutex> lock(gHookMutex);
+    gUiStep = step;
+    gUiStepUser = user;
+}
+
+SEMARO_EXPORT void SemaroSetMessageBoxHandler(SemaroMessageBoxProc handler, void* user)
+{
+    std::lock_guard<std::mutex> lock(gHookMutex);
+    gBoxHook = handler;
+    gBoxHookUser = user;
+}

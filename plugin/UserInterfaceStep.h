@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+class CARGBPlane;
+
+// The user-interface step of a Start call: given the host's window, the
+// input plane and the output plane, it lets the user work and answers
+// whether the output plane is to be written back. A hook installed by a
+// desktop-less host replaces it; by default the output is accepted as it is.
+bool RunUserInterfaceStep(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* output);
+
+// The program information shown for the About selector.
+void ShowAboutBox();
+
+// Shows boxes with the toolkit's message box (the plug-in's own default).
+void InstallToolkitMessageBoxes();

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The main job on a bundled sample photo: installs what is missing, builds,
+# and runs the filter through the command-line host.
+#   scripts/demo.sh [INPUT] [OUTPUT]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh normal >/dev/null
+input=${1:-examples/coffee.png}
+output=${2:-out/coffee-semaro.png}
+mkdir -p "$(dirname "$output")"
+build/bin/semaro-host "$input" "$output"
+echo "Wrote $output"

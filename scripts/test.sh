@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: a normal build, an AddressSanitizer +
+# UBSan build (halting on the first error), and a ThreadSanitizer build of
+# the engine's tests (halting on the first report).
+#   scripts/test.sh              all three
+#   scripts/test.sh normal       one of normal, asan, tsan
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+flavours=("$@")
+[ ${#flavours[@]} -eq 0 ] && flavours=(normal asan tsan)
+
+# No test may read or write a real user's settings, log or runtime files.
+sandbox=$(mktemp -d)
+trap 'rm -rf "$sandbox"' EXIT
+export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_RUNTIME_DIR=$sandbox/runtime TMP=$sandbox/tmp
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$TMP" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY SEMARO_TMP_FILE TEMP SEMARO_DEBUG_MBOX
+
+status=0
+for flavour in "${flavours[@]}"; do
+  echo "=== $flavour build"
+  scripts/build.sh "$flavour"
+  case "$flavour" in
+    normal) dir=build; labels=() ;;
+    asan)
+      dir=build-asan; labels=()
+      export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
+      export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+      ;;
+    tsan)
+      dir=build-tsan; labels=(-L engine)
+      export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+      ;;
+  esac
+  echo "=== $flavour tests"
+  (cd "$dir" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" "${labels[@]}") || status=1
+  unset ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS
+done
+exit $status
