@@ -20,6 +20,8 @@
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <memory>
@@ -200,10 +202,15 @@ void DoStart()
 
 void DoPrepare()
 {
-    const int w = gFilterRecord->filterRect.right - gFilterRecord->filterRect.left;
-    const int h = gFilterRecord->filterRect.bottom - gFilterRecord->filterRect.top;
-    gFilterRecord->bufferSpace = 27 * w * h;
-    Log(4, "Memory info: Allowed=%d, Needed=%d", gFilterRecord->maxSpace, 9 * w * h);
+    const long long w = gFilterRecord->filterRect.right - gFilterRecord->filterRect.left;
+    const long long h = gFilterRecord->filterRect.bottom - gFilterRecord->filterRect.top;
+    // A rectangle of 80 megapixels or more would overflow the record's 32-bit
+    // field; ask for all the host can express instead.
+    auto clamp = [](long long bytes) {
+        return static_cast<int32_t>(std::max(0LL, std::min<long long>(bytes, INT32_MAX)));
+    };
+    gFilterRecord->bufferSpace = clamp(27 * w * h);
+    Log(4, "Memory info: Allowed=%d, Needed=%lld", gFilterRecord->maxSpace, 9 * w * h);
 }
 
 void Dispatch(int16_t selector)

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A host's image: planar channels of 8- or 16-bit samples, as a photo editor
+// keeps them. 16-bit samples run 0..32768 (white is 32768, as real hosts of
+// this filter interface have it), not 0..65535.
+class CHostDocument
+{
+public:
+    enum class Mode { Grey, Rgb, Cmyk, Multichannel };
+
+    static constexpr uint16_t kWhite8 = 255;
+    static constexpr uint16_t kWhite16 = 32768;
+    // The filter interface's rectangles are 16-bit.
+    static constexpr int kMaxSide = 32767;
+
+    CHostDocument() = default;
+    // Mode from the channel count: Grey for 1 or 2, Rgb for 3 or 4,
+    // Multichannel for more. Throws std::invalid_argument for a size outside
+    // 1..kMaxSide, no channels, a depth other than 8 or 16, or fewer channels
+    // than the mode's colours.
+    CHostDocument(int width, int height, int channels, int depth);
+    CHostDocument(int width, int height, int channels, int depth, Mode mode);
+
+    bool empty() const { return mChannels.empty(); }
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
+    int channels() const { return static_cast<int>(mChannels.size()); }
+    int depth() const { return mDepth; }
+    Mode mode() const { return mMode; }
+    // Colour channels of the mode (1, 3, 4; all for Multichannel); the
+    // first channel after them, if any, is the transparency.
+    int colourChannels() const;
+    bool hasAlpha() const { return mMode != Mode::Multichannel && channels() > colourChannels(); }
+    uint16_t white() const { return mDepth == 16 ? kWhite16 : kWhite8; }
+
+    uint16_t sample(int channel, int x, int y) const { return mChannels[channel][index(x, y)]; }
+    void setSample(int channel, int x, int y, uint16_t value) { mChannels[channel][index(x, y)] = value; }
+    uint16_t* channel(int c) { return mChannels[c].data(); }
+    const uint16_t* channel(int c) const { return mChannels[c].data(); }
+    void fill(int channel, uint16_t value);
+
+    const std::vector<uint8_t>& iccProfile() const { return mIccProfile; }
+    void setIccProfile(std::vector<uint8_t> profile) { mIccProfile = std::move(profile); }
+
+    // Size, depth, mode, samples and profile.
+    bool operator==(const CHostDocument& other) const;
+    bool operator!=(const CHostDocument& other) const { return !(*this == other); }
+    // Empty when the samples are equal, else the first difference.
+    std::string sampleDifference(const CHostDocument& other) const;
+
+    static const char* ModeName(Mode mode);
+
+    // A file's 16-bit samples 0..65535 to the host's 0..32768 and back, each
+    // rounded to nearest: h = (f * 32768 + 32767) / 65535 and
+    // f = (min(h, 32768) * 65535 + 16384) / 32768 in integers. The file scale
+    // is the finer, so host -> file -> host is the identity.
+    static uint16_t FromFile16(uint16_t fileSample);
+    static uint16_t ToFile16(uint16_t hostSample);
+    // A host 16-bit sample to 8 bits, rounded: (min(h, 32768) * 255 + 16384) / 32768.
+    static uint8_t To8(uint16_t hostSample);
+
+private:
+    size_t index(int x, int y) const { return static_cast<size_t>(mWidth) * y + x; }
+
+    int mWidth = 0;
+    int mHeight = 0;
+    int mDepth = 8;
+    Mode mMode = Mode::Grey;
+    std::vector<std::vector<uint16_t>> mChannels;
+    std::vector<uint8_t> mIccProfile;
+};

@@ -1,0 +1,466 @@
+// Image files into and out of host documents: every layout each format
+// holds, the 16-bit mapping between files and the host, and the refusals.
+#include "host/CHostDocument.h"
+#include "host/CImageFiles.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Mode = CHostDocument::Mode;
+using Format = CImageFiles::Format;
+
+// Every sample different; 16-bit samples cover 0 and white.
+CHostDocument PatternDocument(int width, int height, int channels, int depth, Mode mode)
+{
+    CHostDocument doc(width, height, channels, depth, mode);
+    const int white = doc.white();
+    for (int c = 0; c < channels; ++c)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                doc.setSample(c, x, y,
+                              static_cast<uint16_t>((c * 37 + x * 11 + y * 53) * (depth == 16 ? 97 : 1) % (white + 1)));
+    doc.setSample(0, 0, 0, 0);
+    doc.setSample(0, 1, 0, doc.white());
+    return doc;
+}
+
+std::vector<char> FileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return std::vector<char>(bytes.begin(), bytes.end());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+class ImageFilesTest : public ::testing::Test
+{
+protected:
+    std::string path(const std::string& name) const
+    {
+        return QDir(folder.path()).filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST(HostSamples, SixteenBitSamplesMapBetweenFileAndHostRounded)
+{
+    struct Case
+    {
+        uint16_t file, host;
+    };
+    for (const Case& k : std::vector<Case>{{0, 0}, {1, 1}, {2, 1}, {32767, 16384}, {65534, 32767}, {65535, 32768}})
+        EXPECT_EQ(CHostDocument::FromFile16(k.file), k.host) << "file " << k.file;
+    // 16384 lies halfway between 32767 and 32768: halves round up.
+    for (const Case& k : std::vector<Case>{{0, 0}, {2, 1}, {32768, 16384}, {65535, 32768}, {65535, 40000}})
+        EXPECT_EQ(CHostDocument::ToFile16(k.host), k.file) << "host " << k.host;
+    for (uint32_t h = 0; h <= CHostDocument::kWhite16; ++h)
+        ASSERT_EQ(CHostDocument::FromFile16(CHostDocument::ToFile16(uint16_t(h))), h) << "host -> file -> host";
+
+    struct EightCase
+    {
+        uint16_t host;
+        uint8_t eight;
+    };
+    for (const EightCase& k :
+         std::vector<EightCase>{{0, 0}, {64, 0}, {65, 1}, {16384, 128}, {32768, 255}, {40000, 255}})
+        EXPECT_EQ(CHostDocument::To8(k.host), k.eight) << "host " << k.host;
+}
+
+TEST_F(ImageFilesTest, TiffKeepsEveryLayoutAtEightAndSixteenBits)
+{
+    struct Case
+    {
+        const char* what;
+        Mode mode;
+        int channels;
+        uint16_t photometric;
+        int extraCount;
+        uint16_t firstExtra;
+    };
+    const std::vector<Case> cases = {
+        {"grey", Mode::Grey, 1, PHOTOMETRIC_MINISBLACK, 0, 0},
+        {"grey with alpha", Mode::Grey, 2, PHOTOMETRIC_MINISBLACK, 1, EXTRASAMPLE_UNASSALPHA},
+        {"RGB", Mode::Rgb, 3, PHOTOMETRIC_RGB, 0, 0},
+        {"RGBA", Mode::Rgb, 4, PHOTOMETRIC_RGB, 1, EXTRASAMPLE_UNASSALPHA},
+        {"CMYK", Mode::Cmyk, 4, PHOTOMETRIC_SEPARATED, 0, 0},
+        {"CMYK with alpha", Mode::Cmyk, 5, PHOTOMETRIC_SEPARATED, 1, EXTRASAMPLE_UNASSALPHA},
+        {"multichannel", Mode::Multichannel, 5, PHOTOMETRIC_MINISBLACK, 4, EXTRASAMPLE_UNSPECIFIED},
+    };
+    for (int depth : {8, 16})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + " at " + std::to_string(depth) + " bits");
+            CHostDocument doc = PatternDocument(13, 6, k.channels, depth, k.mode);
+            doc.setIccProfile({'n', 'o', 't', ' ', 'a', ' ', 'r', 'e', 'a', 'l', ' ', 'o', 'n', 'e'});
+            const std::string file = path("layout.tif");
+            std::string error;
+            ASSERT_TRUE(CImageFiles::Write(doc, file, error)) << error;
+
+            // What another reader sees in the file.
+            TIFF* tif = TIFFOpen(file.c_str(), "r");
+            ASSERT_NE(tif, nullptr);
+            uint16_t photometric = 0, samples = 0, bits = 0, extraCount = 0;
+            uint16_t* extras = nullptr;
+            TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+            TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+            TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+            TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extras);
+            EXPECT_EQ(photometric, k.photometric);
+            EXPECT_EQ(samples, k.channels);
+            EXPECT_EQ(bits, depth);
+            ASSERT_EQ(extraCount, k.extraCount);
+            if (extraCount > 0) {
+                EXPECT_EQ(extras[0], k.firstExtra);
+            }
+            std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
+            ASSERT_GE(TIFFReadScanline(tif, line.data(), 0, 0), 0);
+            if (depth == 16) {
+                EXPECT_EQ(reinterpret_cast<uint16_t*>(line.data())[k.channels], 65535) << "host white is 65535";
+            }
+            TIFFClose(tif);
+
+            CHostDocument back;
+            ASSERT_TRUE(CImageFiles::Read(file, back, error)) << error;
+            EXPECT_EQ(back.sampleDifference(doc), "");
+            EXPECT_EQ(back, doc) << "mode, depth or profile changed";
+        }
+}
+
+TEST_F(ImageFilesTest, TiffReadsSeparatePlanesAndRefusesWhatItCannotHold)
+{
+    // Planes stored one after the other, as some scanners write them.
+    const std::string separate = path("separate.tif");
+    {
+        TIFF* tif = TIFFOpen(separate.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 3);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
+        for (uint16_t s = 0; s < 3; ++s)
+            for (uint32_t y = 0; y < 2; ++y) {
+                uint16_t row[3];
+                for (int x = 0; x < 3; ++x)
+                    row[x] = static_cast<uint16_t>(s * 20000 + y * 3 + x);
+                TIFFWriteScanline(tif, row, y, s);
+            }
+        TIFFClose(tif);
+    }
+    CHostDocument doc;
+    std::string error;
+    ASSERT_TRUE(CImageFiles::Read(separate, doc, error)) << error;
+    EXPECT_EQ(doc.mode(), Mode::Rgb);
+    EXPECT_EQ(doc.depth(), 16);
+    EXPECT_EQ(doc.sample(0, 2, 1), CHostDocument::FromFile16(5));
+    EXPECT_EQ(doc.sample(2, 1, 0), CHostDocument::FromFile16(40001));
+
+    struct Case
+    {
+        const char* what;
+        uint16_t bits, photometric;
+        bool tiled;
+        const char* error;
+    };
+    const std::vector<Case> refused = {
+        {"one bit", 1, PHOTOMETRIC_MINISBLACK, false, "unsupported depth: 1 bits"},
+        {"32 bits", 32, PHOTOMETRIC_MINISBLACK, false, "unsupported depth: 32 bits"},
+        {"palette", 8, PHOTOMETRIC_PALETTE, false, "unsupported TIFF colour model"},
+        {"tiles", 8, PHOTOMETRIC_MINISBLACK, true, "tiled"},
+    };
+    for (const Case& k : refused) {
+        SCOPED_TRACE(k.what);
+        const std::string file = path("refused.tif");
+        TIFF* tif = TIFFOpen(file.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 16);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 16);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, k.bits);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, k.photometric);
+        std::vector<uint8_t> pixels(16 * 16 * 4, 0);
+        if (k.photometric == PHOTOMETRIC_PALETTE) {
+            std::vector<uint16_t> map(256, 0);
+            TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+        }
+        if (k.tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+            TIFFWriteTile(tif, pixels.data(), 0, 0, 0, 0);
+        } else {
+            for (uint32_t y = 0; y < 16; ++y)
+                TIFFWriteScanline(tif, pixels.data(), y, 0);
+        }
+        TIFFClose(tif);
+        CHostDocument none;
+        EXPECT_FALSE(CImageFiles::Read(file, none, error));
+        EXPECT_NE(error.find(k.error), std::string::npos) << error;
+    }
+}
+
+TEST_F(ImageFilesTest, PngKeepsItsLayoutsAndDepths)
+{
+    struct Case
+    {
+        int channels, depth;
+        int colourType; // what the file's header says
+        int channelsBack;
+    };
+    const std::vector<Case> cases = {
+        {1, 8, 0, 1},  {3, 8, 2, 3}, {4, 8, 6, 4},  {1, 16, 0, 1}, {3, 16, 2, 3},
+        {4, 16, 6, 4}, {2, 8, 6, 4}, {2, 16, 6, 4}, // grey with alpha comes back as RGBA with equal colours
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.channels) + " channels at " + std::to_string(k.depth) + " bits");
+        const CHostDocument doc = PatternDocument(7, 5, k.channels, k.depth, k.channels <= 2 ? Mode::Grey : Mode::Rgb);
+        const std::string file = path("layout.png");
+        std::string error;
+        ASSERT_TRUE(CImageFiles::Write(doc, file, error)) << error;
+        const std::vector<char> bytes = FileBytes(file);
+        ASSERT_GE(bytes.size(), 26u);
+        EXPECT_EQ(bytes[24], k.depth);
+        EXPECT_EQ(bytes[25], k.colourType);
+
+        CHostDocument back;
+        ASSERT_TRUE(CImageFiles::Read(file, back, error)) << error;
+        ASSERT_EQ(back.channels(), k.channelsBack);
+        EXPECT_EQ(back.depth(), k.depth);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                for (int c = 0; c < k.channelsBack; ++c) {
+                    const int source = k.channels == 2 ? (c == 3 ? 1 : 0) : c;
+                    ASSERT_EQ(back.sample(c, x, y), doc.sample(source, x, y)) << c << " at " << x << "," << y;
+                }
+    }
+}
+
+TEST_F(ImageFilesTest, PngAndTiffCarryAnRgbColourProfile)
+{
+    const QByteArray srgb = QColorSpace(QColorSpace::SRgb).iccProfile();
+    ASSERT_FALSE(srgb.isEmpty());
+    CHostDocument doc = PatternDocument(4, 3, 3, 8, Mode::Rgb);
+    doc.setIccProfile(std::vector<uint8_t>(srgb.begin(), srgb.end()));
+    std::string error;
+    ASSERT_TRUE(CImageFiles::Write(doc, path("profile.png"), error)) << error;
+    CHostDocument fromPng;
+    ASSERT_TRUE(CImageFiles::Read(path("profile.png"), fromPng, error)) << error;
+    EXPECT_EQ(fromPng.iccProfile(), doc.iccProfile());
+
+    // A profile read from one format is written into another.
+    ASSERT_TRUE(CImageFiles::Write(fromPng, path("profile.tif"), error)) << error;
+    CHostDocument fromTiff;
+    ASSERT_TRUE(CImageFiles::Read(path("profile.tif"), fromTiff, error)) << error;
+    EXPECT_EQ(fromTiff, doc);
+}
+
+TEST_F(ImageFilesTest, JpegHoldsEightBitsWithoutTransparency)
+{
+    struct Case
+    {
+        int channels, depth;
+        uint16_t value; // one flat value for every channel
+        int channelsBack;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {1, 8, 120, 1, 120},
+        {2, 16, 16384, 1, 128},
+        {4, 16, 32768, 3, 255},
+        {3, 8, 40, 3, 40},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.channels) + " channels at " + std::to_string(k.depth) + " bits");
+        CHostDocument doc(16, 16, k.channels, k.depth);
+        for (int c = 0; c < k.channels; ++c)
+            doc.fill(c, k.value);
+        std::string error;
+        ASSERT_TRUE(CImageFiles::Write(doc, path("flat.jpg"), error)) << error;
+        CHostDocument back;
+        ASSERT_TRUE(CImageFiles::Read(path("flat.jpg"), back, error)) << error;
+        EXPECT_EQ(back.channels(), k.channelsBack);
+        EXPECT_EQ(back.depth(), 8);
+        // A flat area survives the compression exactly.
+        for (int c = 0; c < back.channels(); ++c)
+            EXPECT_EQ(back.sample(c, 5, 9), k.expected) << "channel " << c;
+    }
+}
+
+TEST_F(ImageFilesTest, PgmAndPpmRoundTripAndReadOtherWritersFiles)
+{
+    struct Case
+    {
+        const char* name;
+        int channels, depth;
+    };
+    for (const Case& k : std::vector<Case>{{"a.pgm", 1, 8}, {"a.pgm", 1, 16}, {"a.ppm", 3, 8}, {"a.ppm", 3, 16}}) {
+        SCOPED_TRACE(std::string(k.name) + " at " + std::to_string(k.depth));
+        const CHostDocument doc = PatternDocument(5, 4, k.channels, k.depth, k.channels == 1 ? Mode::Grey : Mode::Rgb);
+        std::string error;
+        ASSERT_TRUE(CImageFiles::Write(doc, path(k.name), error)) << error;
+        CHostDocument back;
+        ASSERT_TRUE(CImageFiles::Read(path(k.name), back, error)) << error;
+        EXPECT_EQ(back, doc);
+    }
+
+    // The exact bytes: header, then big-endian samples, host white as 65535.
+    CHostDocument white(2, 1, 3, 16);
+    for (int c = 0; c < 3; ++c)
+        white.fill(c, CHostDocument::kWhite16);
+    white.setSample(1, 1, 0, 1);
+    std::string error;
+    ASSERT_TRUE(CImageFiles::Write(white, path("white.ppm"), error)) << error;
+    const std::vector<char> bytes = FileBytes(path("white.ppm"));
+    const std::string expected =
+        std::string("P6\n2 1\n65535\n") + std::string("\xff\xff\xff\xff\xff\xff\xff\xff\x00\x02\xff\xff", 12);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+
+    // A grey document to .ppm has three equal channels; alpha is left out.
+    CHostDocument greyAlpha(1, 1, 2, 8);
+    greyAlpha.fill(0, 77);
+    greyAlpha.fill(1, 3);
+    ASSERT_TRUE(CImageFiles::Write(greyAlpha, path("grey.ppm"), error)) << error;
+    const std::vector<char> grey = FileBytes(path("grey.ppm"));
+    EXPECT_EQ(std::string(grey.begin(), grey.end()), "P6\n1 1\n255\nMMM");
+
+    // Comments anywhere between the header's numbers.
+    WriteBytes(path("other.pgm"), std::string("P5\n# made elsewhere\n3 # width\n1\n# depth next\n65535\n")
+                                      + std::string("\x80\x00\x00\x01\xff\xfe", 6));
+    CHostDocument other;
+    ASSERT_TRUE(CImageFiles::Read(path("other.pgm"), other, error)) << error;
+    ASSERT_EQ(other.width(), 3);
+    EXPECT_EQ(other.depth(), 16);
+    EXPECT_EQ(other.sample(0, 0, 0), 16384);
+    EXPECT_EQ(other.sample(0, 1, 0), 1);
+    EXPECT_EQ(other.sample(0, 2, 0), 32767);
+}
+
+TEST_F(ImageFilesTest, ReadSaysWhatIsWrongWithAFile)
+{
+    struct Case
+    {
+        const char* what;
+        std::string contents;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", "not an image format"},
+        {"text", "hello, world\n", "not an image format"},
+        {"ASCII pixmap", "P3\n1 1\n255\n0 0 0\n", "unsupported Netpbm variant P3"},
+        {"ten-bit pixmap", "P5\n1 1\n1023\n\x01\x02", "maxval 1023"},
+        {"short data", std::string("P6\n2 2\n255\n\x01\x02\x03", 14), "truncated"},
+        {"zero width", "P5\n0 2\n255\n", "damaged"},
+        {"missing maxval", "P5\n2 2\n", "damaged"},
+        {"too wide", "P5\n40000 1\n255\n", "larger than 32767"},
+        {"broken PNG", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WriteBytes(path("bad"), k.contents);
+        CHostDocument doc;
+        std::string error;
+        EXPECT_FALSE(CImageFiles::Read(path("bad"), doc, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(k.error), std::string::npos) << error;
+        EXPECT_TRUE(doc.empty());
+    }
+    CHostDocument doc;
+    std::string error;
+    EXPECT_FALSE(CImageFiles::Read(path("missing.png"), doc, error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(CImageFiles::Read(folder.path().toStdString(), doc, error));
+    EXPECT_NE(error.find("folder"), std::string::npos) << error;
+}
+
+TEST(ImageFiles, FormatsFollowTheExtensionAndRefuseWhatTheyCannotHold)
+{
+    struct Case
+    {
+        const char* path;
+        Format format;
+    };
+    for (const Case& k : std::vector<Case>{{"a.PNG", Format::Png},
+                                           {"b.jpg", Format::Jpeg},
+                                           {"c.Jpeg", Format::Jpeg},
+                                           {"d.tif", Format::Tiff},
+                                           {"e.tiff", Format::Tiff},
+                                           {"f.ppm", Format::Ppm},
+                                           {"g.pgm", Format::Pgm},
+                                           {"h.bmp", Format::Unknown},
+                                           {"noext", Format::Unknown},
+                                           {"dir.png/file", Format::Unknown}})
+        EXPECT_EQ(CImageFiles::FormatOfPath(k.path), k.format) << k.path;
+
+    struct WriteCase
+    {
+        Mode mode;
+        int channels;
+        Format format;
+        bool writable;
+    };
+    const std::vector<WriteCase> cases = {
+        {Mode::Cmyk, 4, Format::Tiff, true},    {Mode::Cmyk, 4, Format::Png, false},
+        {Mode::Cmyk, 5, Format::Jpeg, false},   {Mode::Multichannel, 5, Format::Ppm, false},
+        {Mode::Rgb, 3, Format::Pgm, false},     {Mode::Grey, 2, Format::Pgm, true},
+        {Mode::Grey, 1, Format::Ppm, true},     {Mode::Rgb, 4, Format::Jpeg, true},
+        {Mode::Rgb, 3, Format::Unknown, false},
+    };
+    for (const WriteCase& k : cases) {
+        const CHostDocument doc(2, 2, k.channels, 8, k.mode);
+        std::string error;
+        EXPECT_EQ(CImageFiles::CanWrite(doc, k.format, error), k.writable)
+            << CHostDocument::ModeName(k.mode) << " as " << CImageFiles::FormatName(k.format);
+        EXPECT_EQ(error.empty(), k.writable) << error;
+    }
+}
+
+TEST_F(ImageFilesTest, SamplePhotosReadAsQtSeesThem)
+{
+    struct Case
+    {
+        const char* file;
+        int channels;
+    };
+    for (const Case& k : std::vector<Case>{{"coffee.png", 3}, {"camera.png", 1}, {"rocket.jpg", 3}}) {
+        SCOPED_TRACE(k.file);
+        const std::string file = std::string(SEMARO_EXAMPLES_DIR) + "/" + k.file;
+        CHostDocument doc;
+        std::string error;
+        ASSERT_TRUE(CImageFiles::Read(file, doc, error)) << error;
+        const QImage image = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(doc.width(), image.width());
+        ASSERT_EQ(doc.height(), image.height());
+        EXPECT_EQ(doc.channels(), k.channels);
+        const int x = image.width() / 3, y = image.height() / 2;
+        const QColor pixel = image.pixelColor(x, y);
+        EXPECT_EQ(doc.sample(0, x, y), pixel.red());
+        EXPECT_EQ(doc.sample(doc.channels() - 1, x, y), pixel.blue());
+
+        ASSERT_TRUE(CImageFiles::Write(doc, path("copy.tif"), error)) << error;
+        CHostDocument back;
+        ASSERT_TRUE(CImageFiles::Read(path("copy.tif"), back, error)) << error;
+        EXPECT_EQ(back, doc);
+    }
+}
+
+} // namespace
