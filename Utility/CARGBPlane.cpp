@@ -3,6 +3,7 @@
 #include "Utility/CBadPtrEx.h"
 #include "Utility/COutOfMemoryEx.h"
 #include "Utility/Log.h"
+#include "Utility/ParallelMemory.h"
 
 #include <cstdio>
 #include <cstring>
@@ -103,9 +104,9 @@ void CARGBPlane::copyFrom(const CARGBPlane& source)
     }
     if (ImageSize != 0) {
         const size_t count = static_cast<size_t>(ImageSize);
-        std::memcpy(mRed, source.mRed, count);
-        std::memcpy(mGreen, source.mGreen, count);
-        std::memcpy(mBlue, source.mBlue, count);
+        ParallelMemory::Copy(mRed, source.mRed, count);
+        ParallelMemory::Copy(mGreen, source.mGreen, count);
+        ParallelMemory::Copy(mBlue, source.mBlue, count);
     }
     mColorMode = source.mColorMode;
 }

@@ -30,7 +30,12 @@ CHostDocument::CHostDocument(int width, int height, int channels, int depth, Mod
         throw std::invalid_argument("document depth must be 8 or 16 bits");
     if (channels < 1 || (mode != Mode::Multichannel && channels < colourChannels()))
         throw std::invalid_argument(std::string("too few channels for mode ") + ModeName(mode));
-    mChannels.assign(channels, std::vector<uint16_t>(static_cast<size_t>(width) * height, 0));
+    const size_t samples = static_cast<size_t>(width) * height;
+    mChannels.resize(channels);
+    for (Samples& c : mChannels) {
+        c.resize(samples);
+        ParallelMemory::Fill<uint16_t>(c.data(), samples, 0);
+    }
 }
 
 int CHostDocument::colourChannels() const
@@ -50,7 +55,7 @@ int CHostDocument::colourChannels() const
 
 void CHostDocument::fill(int channel, uint16_t value)
 {
-    std::fill(mChannels[channel].begin(), mChannels[channel].end(), value);
+    ParallelMemory::Fill(mChannels[channel].data(), mChannels[channel].size(), value);
 }
 
 bool CHostDocument::operator==(const CHostDocument& other) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utility/ParallelMemory.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +72,7 @@ private:
     int mHeight = 0;
     int mDepth = 8;
     Mode mMode = Mode::Grey;
-    std::vector<std::vector<uint16_t>> mChannels;
+    using Samples = std::vector<uint16_t, ParallelMemory::DefaultInitAllocator<uint16_t>>;
+    std::vector<Samples> mChannels;
     std::vector<uint8_t> mIccProfile;
 };

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <tbb/parallel_for.h>
+
 namespace {
 
 // advanceState takes no argument: the simulator whose module is running.
@@ -357,13 +359,13 @@ namespace {
 
 // A fresh buffer of rows, every byte of it the marker, so that whatever the
 // module reads without the host having written it shows.
-std::vector<uint8_t> MarkedBuffer(size_t bytes, int depth, uint8_t marker8, uint16_t marker16)
+CHostSimulator::Buffer MarkedBuffer(size_t bytes, int depth, uint8_t marker8, uint16_t marker16)
 {
-    std::vector<uint8_t> buffer(bytes, marker8);
-    if (depth == 16) {
-        auto* samples = reinterpret_cast<uint16_t*>(buffer.data());
-        std::fill(samples, samples + bytes / 2, marker16);
-    }
+    CHostSimulator::Buffer buffer(bytes);
+    if (depth == 16)
+        ParallelMemory::Fill(reinterpret_cast<uint16_t*>(buffer.data()), bytes / 2, marker16);
+    else
+        ParallelMemory::Fill(buffer.data(), bytes, marker8);
     return buffer;
 }
 
@@ -384,7 +386,7 @@ FilterError CHostSimulator::serveRequests()
     // New buffers every time: a module that keeps using an old one touches
     // freed memory, which the sanitizer builds catch.
     if (IsEmpty(mRecord.inRect)) {
-        std::vector<uint8_t>().swap(mInBuffer);
+        Buffer().swap(mInBuffer);
         mRecord.inData = nullptr;
         mRecord.inRowBytes = 0;
     } else {
@@ -392,19 +394,24 @@ FilterError CHostSimulator::serveRequests()
         const int lo = mRecord.inLoPlane;
         const int planes = mRecord.inHiPlane - lo + 1;
         const int32_t rowBytes = rowBytesFor(r, planes);
-        std::vector<uint8_t> buffer =
+        Buffer buffer =
             MarkedBuffer(static_cast<size_t>(rowBytes) * RectHeight(r), depth, kPadMarker8, kPadMarker16);
-        for (int y = 0; y < RectHeight(r); ++y) {
+        const int w = RectWidth(r);
+        tbb::parallel_for(0, RectHeight(r), [&](int y) {
             uint8_t* row = buffer.data() + static_cast<size_t>(rowBytes) * y;
-            for (int x = 0; x < RectWidth(r); ++x)
-                for (int k = 0; k < planes; ++k) {
-                    const uint16_t v = mDocument.sample(lo + k, r.left + x, r.top + y);
-                    if (depth == 16)
-                        reinterpret_cast<uint16_t*>(row)[x * planes + k] = v;
-                    else
-                        row[x * planes + k] = static_cast<uint8_t>(v);
+            for (int k = 0; k < planes; ++k) {
+                const uint16_t* in =
+                    mDocument.channel(lo + k) + static_cast<size_t>(mDocument.width()) * (r.top + y) + r.left;
+                if (depth == 16) {
+                    uint16_t* out = reinterpret_cast<uint16_t*>(row);
+                    for (int x = 0; x < w; ++x)
+                        out[x * planes + k] = in[x];
+                } else {
+                    for (int x = 0; x < w; ++x)
+                        row[x * planes + k] = static_cast<uint8_t>(in[x]);
                 }
-        }
+            }
+        });
         mInBuffer.swap(buffer);
         mRecord.inData = mInBuffer.data();
         mRecord.inRowBytes = rowBytes;
@@ -433,22 +440,30 @@ void CHostSimulator::writeBackOutput()
         return;
     const FilterRect r = mOutput.rect;
     const bool deep = mDocument.depth() == 16;
-    for (int y = 0; y < RectHeight(r); ++y) {
+    const int w = RectWidth(r);
+    const int planes = mOutput.planes;
+    tbb::parallel_for(0, RectHeight(r), [&](int y) {
         const uint8_t* row = mOutput.buffer.data() + static_cast<size_t>(mOutput.rowBytes) * y;
-        for (int x = 0; x < RectWidth(r); ++x)
-            for (int k = 0; k < mOutput.planes; ++k) {
-                const int i = x * mOutput.planes + k;
-                const uint16_t v = deep ? reinterpret_cast<const uint16_t*>(row)[i] : row[i];
-                mDocument.setSample(mOutput.loPlane + k, r.left + x, r.top + y, v);
+        for (int k = 0; k < planes; ++k) {
+            uint16_t* out =
+                mDocument.channel(mOutput.loPlane + k) + static_cast<size_t>(mDocument.width()) * (r.top + y) + r.left;
+            if (deep) {
+                const uint16_t* in = reinterpret_cast<const uint16_t*>(row);
+                for (int x = 0; x < w; ++x)
+                    out[x] = in[x * planes + k];
+            } else {
+                for (int x = 0; x < w; ++x)
+                    out[x] = row[x * planes + k];
             }
-    }
+        }
+    });
     mOutput = PendingOutput();
 }
 
 void CHostSimulator::releaseBuffers()
 {
     writeBackOutput();
-    std::vector<uint8_t>().swap(mInBuffer);
+    Buffer().swap(mInBuffer);
     mRecord.inData = nullptr;
     mRecord.inRowBytes = 0;
     mRecord.outData = nullptr;

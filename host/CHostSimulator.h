@@ -39,6 +39,8 @@ public:
     // answer is a SemaroUi... code, failMessage goes back with a failure.
     using UiStep = std::function<int(intptr_t hostWindow, const SemaroPlaneView& input, SemaroPlaneView& output,
                                      std::string& failMessage)>;
+    // The host's pixel buffers; they are filled right after they are made.
+    using Buffer = std::vector<uint8_t, ParallelMemory::DefaultInitAllocator<uint8_t>>;
     using MessageBoxListener = std::function<void(const MessageBoxRecord&)>;
 
     // A window handle no real window has, so that tests recognise it.
@@ -133,7 +135,7 @@ public:
 private:
     struct PendingOutput
     {
-        std::vector<uint8_t> buffer;
+        Buffer buffer;
         FilterRect rect{};
         int loPlane = 0;
         int planes = 0;
@@ -173,7 +175,7 @@ private:
     PlatformData mPlatformData{};
     intptr_t mData = 0;
 
-    std::vector<uint8_t> mInBuffer;
+    Buffer mInBuffer;
     PendingOutput mOutput;
 
     int mFailAtCall = 0; // 0: no fault pending

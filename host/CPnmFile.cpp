@@ -1,5 +1,13 @@
 #include "host/CPnmFile.h"
 
+#include "Utility/ParallelMemory.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +44,29 @@ long ReadHeaderNumber(std::FILE* file)
         return -1;
     return value;
 }
+
+// A read-only mapping of a whole file; empty when the system refuses one.
+class CMappedFile
+{
+public:
+    CMappedFile(int fd, size_t size) : mSize(size)
+    {
+        void* p = size ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+        mData = p == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(p);
+    }
+    ~CMappedFile()
+    {
+        if (mData)
+            munmap(const_cast<uint8_t*>(mData), mSize);
+    }
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+    const uint8_t* data() const { return mData; }
+
+private:
+    const uint8_t* mData = nullptr;
+    size_t mSize;
+};
 
 } // namespace
 
@@ -74,22 +105,47 @@ bool CPnmFile::Read(const std::string& path, CHostDocument& document, std::strin
     }
     const int sampleBytes = maxval == 65535 ? 2 : 1;
     CHostDocument read(static_cast<int>(width), static_cast<int>(height), channels, sampleBytes * 8);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * channels * sampleBytes);
-    for (int y = 0; y < height; ++y) {
-        if (std::fread(row.data(), 1, row.size(), file.get()) != row.size()) {
+    // The whole payload at once (mapped when the system allows), then its
+    // rows converted in parallel: a large photo is read at the speed of the
+    // disk, not of one core.
+    const size_t rowSize = static_cast<size_t>(width) * channels * sampleBytes;
+    const size_t payloadSize = rowSize * static_cast<size_t>(height);
+    const long offset = std::ftell(file.get());
+    struct stat info;
+    if (offset < 0 || fstat(fileno(file.get()), &info) != 0 ||
+        static_cast<size_t>(info.st_size) < static_cast<size_t>(offset) + payloadSize) {
+        error = "the image data ends early (truncated file)";
+        return false;
+    }
+    CMappedFile mapped(fileno(file.get()), static_cast<size_t>(info.st_size));
+    ParallelMemory::DefaultInitAllocator<uint8_t> allocator;
+    std::vector<uint8_t, ParallelMemory::DefaultInitAllocator<uint8_t>> copy(allocator);
+    const uint8_t* payload = mapped.data() ? mapped.data() + offset : nullptr;
+    if (!payload) {
+        copy.resize(payloadSize);
+        if (std::fread(copy.data(), 1, payloadSize, file.get()) != payloadSize) {
             error = "the image data ends early (truncated file)";
             return false;
         }
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < channels; ++c) {
-                const size_t i = static_cast<size_t>(x) * channels + c;
-                const uint16_t v =
-                    sampleBytes == 2
-                        ? CHostDocument::FromFile16(static_cast<uint16_t>(row[2 * i] << 8 | row[2 * i + 1]))
-                        : row[i];
-                read.setSample(c, x, y, v);
-            }
+        payload = copy.data();
     }
+    tbb::parallel_for(tbb::blocked_range<long>(0, height), [&](const tbb::blocked_range<long>& rows) {
+        for (long y = rows.begin(); y != rows.end(); ++y) {
+            const uint8_t* row = payload + rowSize * static_cast<size_t>(y);
+            for (int c = 0; c < channels; ++c) {
+                uint16_t* out = read.channel(c) + static_cast<size_t>(width) * y;
+                if (sampleBytes == 2) {
+                    for (long x = 0; x < width; ++x) {
+                        const size_t i = static_cast<size_t>(x) * channels + c;
+                        out[x] = CHostDocument::FromFile16(static_cast<uint16_t>(row[2 * i] << 8 | row[2 * i + 1]));
+                    }
+                } else {
+                    for (long x = 0; x < width; ++x)
+                        out[x] = row[static_cast<size_t>(x) * channels + c];
+                }
+            }
+        }
+    });
     document = std::move(read);
     return true;
 }
@@ -105,25 +161,32 @@ bool CPnmFile::Write(const CHostDocument& document, const std::string& path, boo
     const int channels = grey ? 1 : 3;
     const int w = document.width();
     std::fprintf(file.get(), "P%c\n%d %d\n%d\n", grey ? '5' : '6', w, document.height(), deep ? 65535 : 255);
-    std::vector<uint8_t> row(static_cast<size_t>(w) * channels * (deep ? 2 : 1));
-    for (int y = 0; y < document.height(); ++y) {
-        for (int x = 0; x < w; ++x)
+    const size_t rowSize = static_cast<size_t>(w) * channels * (deep ? 2 : 1);
+    std::vector<uint8_t, ParallelMemory::DefaultInitAllocator<uint8_t>> payload(rowSize *
+                                                                              static_cast<size_t>(document.height()));
+    tbb::parallel_for(tbb::blocked_range<int>(0, document.height()), [&](const tbb::blocked_range<int>& rows) {
+        for (int y = rows.begin(); y != rows.end(); ++y) {
+            uint8_t* row = payload.data() + rowSize * static_cast<size_t>(y);
             for (int c = 0; c < channels; ++c) {
                 const int source = document.colourChannels() >= 3 ? c : 0;
-                const uint16_t v = document.sample(source, x, y);
-                const size_t i = static_cast<size_t>(x) * channels + c;
+                const uint16_t* in = document.channel(source) + static_cast<size_t>(w) * y;
                 if (deep) {
-                    const uint16_t f = CHostDocument::ToFile16(v);
-                    row[2 * i] = static_cast<uint8_t>(f >> 8);
-                    row[2 * i + 1] = static_cast<uint8_t>(f & 0xff);
+                    for (int x = 0; x < w; ++x) {
+                        const size_t i = static_cast<size_t>(x) * channels + c;
+                        const uint16_t f = CHostDocument::ToFile16(in[x]);
+                        row[2 * i] = static_cast<uint8_t>(f >> 8);
+                        row[2 * i + 1] = static_cast<uint8_t>(f & 0xff);
+                    }
                 } else {
-                    row[i] = static_cast<uint8_t>(v);
+                    for (int x = 0; x < w; ++x)
+                        row[static_cast<size_t>(x) * channels + c] = static_cast<uint8_t>(in[x]);
                 }
             }
-        if (std::fwrite(row.data(), 1, row.size(), file.get()) != row.size()) {
-            error = std::strerror(errno);
-            return false;
         }
+    });
+    if (std::fwrite(payload.data(), 1, payload.size(), file.get()) != payload.size()) {
+        error = std::strerror(errno);
+        return false;
     }
     if (std::fflush(file.get()) != 0) {
         error = std::strerror(errno);

@@ -64,7 +64,7 @@ bool CAuto_Contrast_TEST::PreApply()
     if (mLumaRight < 215 && mLumaLeft > 40) {
         p.m_Opaco = true;
         int n = static_cast<int>(side);
-        if (n < 700)
+        if (n < kLargeImageSide)
             n = 0;
         Log(4, "C_Left_limit: %f", static_cast<double>(mLumaLeft));
         Log(4, "C_Right_limit: %f", static_cast<double>(mLumaRight));
@@ -95,8 +95,12 @@ bool CAuto_Contrast_TEST::PreApply()
     mLeft = std::min(lefts[0], std::min(lefts[1], lefts[2]));
     mRight = std::max(rights[0], std::max(rights[1], rights[2]));
     mScale = mRight > mLeft ? 255 / static_cast<float>(mRight - mLeft) : 1.0f;
+    // An empty range (every counted level the same, as in a uniform image)
+    // has nothing to stretch: with the scale of 1 every pixel would drop to
+    // 0, so the pixels stay as they are.
+    const bool emptyRange = mRight <= mLeft;
     for (int v = 0; v < 256; ++v)
-        mStretched[v] = v >= mLeft ? static_cast<int>(static_cast<float>(v - mLeft) * mScale) : v;
+        mStretched[v] = v >= mLeft && !emptyRange ? static_cast<int>(static_cast<float>(v - mLeft) * mScale) : v;
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "SemaroCore/Filters/CBilinear.h"
 
-#include "SemaroCore/Filters/NoiseMath.h"
+#include "SemaroCore/Filters/PixelMath.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/COutOfMemoryEx.h"
 #include "Utility/Log.h"
@@ -56,7 +56,7 @@ bool CBilinear::PreApply()
         return false;
     Log(4, "CBilinear Condition matched.");
 
-    float value = NoiseMath::SliderInRange(p.BilinearFilteringValue);
+    float value = PixelMath::SliderInRange(p.BilinearFilteringValue);
     if (sizeFactor > kLargeImageSide)
         value = value * kLargeImageScale;
     const float scale = static_cast<float>(value * 4.5 / 1000 + 0.5);
@@ -69,7 +69,7 @@ bool CBilinear::PreApply()
                              kSpatialFailLine);
     }
     for (int q = 0; q < kSpatialEntries - 1; ++q)
-        m_cBilinear[q] = NoiseMath::DecayWeight(static_cast<float>(q), scale2);
+        m_cBilinear[q] = PixelMath::DecayWeight(static_cast<float>(q), scale2);
     m_cBilinear[kSpatialEntries - 1] = 0;
 
     m_sBilinear = AllocateTable(kSimilarityEntries);
@@ -80,7 +80,7 @@ bool CBilinear::PreApply()
                              kSimilarityFailLine);
     }
     for (int q = 0; q < kSimilarityEntries; ++q)
-        m_sBilinear[q] = NoiseMath::DecayWeight(static_cast<float>(q), kSimilarity);
+        m_sBilinear[q] = PixelMath::DecayWeight(static_cast<float>(q), kSimilarity);
 
     // Rows 1 .. H - 2; an image of fewer than three rows has none.
     mFirstRow = 1;

@@ -1,6 +1,6 @@
 #include "SemaroCore/Filters/CClarity.h"
 
-#include "SemaroCore/Filters/NoiseMath.h"
+#include "SemaroCore/Filters/PixelMath.h"
 #include "SemaroCore/Filters/PixelMath.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -46,12 +46,12 @@ bool CClarity::PreApply()
         SemaroPtr(mInput), SemaroPtr(mOutput));
     Log(4, "CClarity Condition matched.");
 
-    const float value = NoiseMath::SliderInRange(p.ClarityFilterValue);
+    const float value = PixelMath::SliderInRange(p.ClarityFilterValue);
     const float sigma = value * kSigmaPerSlider / 1000 + kSigmaBase;
     const float spread = static_cast<float>(2.0 * sigma * sigma);
     for (int i = -kMaxDifference; i <= kMaxDifference; ++i)
         mIllumination[i + kMaxDifference] =
-            NoiseMath::DecayWeight(static_cast<float>(std::abs(i)), spread) * static_cast<float>(i);
+            PixelMath::DecayWeight(static_cast<float>(std::abs(i)), spread) * static_cast<float>(i);
 
     if (value <= kSteepFrom)
         sloper = kFlatSlope;

@@ -134,7 +134,7 @@ bool CContrast_Brightness_Perceptual::PreApply()
     for (int v = 0; v < 256; ++v)
         mOffsetOf[v] = PixelMath::BrightnessStep(v, mOffset);
     const float mean = mMean;
-    LumaSumTable::Fill(mWeight, [mean](float lum) { return Weight(lum, mean); });
+    PixelMath::FillBySum(mWeight, [mean](float lum) { return Weight(lum, mean); });
     return true;
 }
 

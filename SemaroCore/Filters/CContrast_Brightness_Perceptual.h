@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/IFilter.h"
-#include "SemaroCore/Filters/LumaSumTable.h"
+#include "SemaroCore/Filters/PixelMath.h"
 
 #include <array>
 
@@ -31,5 +31,5 @@ private:
     enum class Path { None, Normal, Touch };
     Path mPath = Path::None;
     std::array<int, 256> mOffsetOf{};
-    LumaSumTable::Table<float> mWeight{};
+    PixelMath::SumTable<float> mWeight{};
 };

@@ -11,6 +11,10 @@ namespace {
 const char kSrc[] = "SemaroCore/Filters/CLevel_Dark_Left";
 constexpr int kNormalRowLine = 84;
 constexpr int kTouchRowLine = 110;
+// The weight falls from about 1 at the mean toward 0 some 128 levels below.
+constexpr int kWeightWidth = 30;
+constexpr double kWeightOffset = 0.028;
+constexpr double kWeightNorm = 0.97;
 
 // Slider 0..1000 to a level 0..255.
 float LevelOfSlider(float value)
@@ -33,7 +37,7 @@ double CLevel_Dark_Left::Weight(float lum, float mean)
 {
     if (lum > mean)
         return 1.0;
-    return (1 / std::cosh(static_cast<double>((mean - lum) / 30)) - 0.028) / 0.97;
+    return PixelMath::SechWeight(mean, lum, kWeightWidth, kWeightOffset, kWeightNorm);
 }
 
 bool CLevel_Dark_Left::PreApply()
@@ -68,7 +72,7 @@ bool CLevel_Dark_Left::PreApply()
         mMean = p.m_OriginalLuma;
     }
     const float mean = mMean;
-    LumaSumTable::Fill(mWeight, [mean](float lum) { return Weight(lum, mean); });
+    PixelMath::FillBySum(mWeight, [mean](float lum) { return Weight(lum, mean); });
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/IFilter.h"
-#include "SemaroCore/Filters/LumaSumTable.h"
+#include "SemaroCore/Filters/PixelMath.h"
 
 // Lowers values by a dark level, most strongly for dark values; a soft
 // weight spares pixels much darker than the image mean. The enhancement
@@ -28,5 +28,5 @@ public:
 private:
     enum class Path { None, Normal, Touch };
     Path mPath = Path::None;
-    LumaSumTable::Table<double> mWeight{};
+    PixelMath::SumTable<double> mWeight{};
 };

@@ -46,7 +46,7 @@ bool CLevel_Dark_Left_Perceptual::PreApply()
     if (!p.Final_Touch_Mode_Enabled && p.PerceptualDarkEnabled && !p.mAbsolute_Dark_Enabled) {
         Log(4, "CLevel_Dark_Left_Perceptual 1st Condition matched.");
         mMode = Mode::Normal;
-        mLevel = FiniteLevel(p.m_L_H_L_F * p.PerceptualDark / 1000);
+        mLevel = PixelMath::FiniteLevel(p.m_L_H_L_F * p.PerceptualDark / 1000);
         mMean = p.m_OriginalLuma;
     }
     Log(4, "Final_Touch_Mode_Enabled %d", p.Final_Touch_Mode_Enabled);
@@ -56,10 +56,10 @@ bool CLevel_Dark_Left_Perceptual::PreApply()
 
     if (p.Final_Touch_Mode_Enabled && mTouch && !mAbsoluteTouch) {
         mMode = Mode::FinalTouch;
-        mLevelRGB = FiniteLevel(p.m_L_H_L_F_RGB * p.mPerceptual_Touch_Dark_Value_RGB / 1000);
-        mLevelR = FiniteLevel(p.m_L_H_L_F_R * p.mPerceptual_Touch_Dark_Value_R / 1000 * kTouchR);
-        mLevelG = FiniteLevel(p.m_L_H_L_F_G * p.mPerceptual_Touch_Dark_Value_G / 1000 * kTouchG);
-        mLevelB = FiniteLevel(p.m_L_H_L_F_B * p.mPerceptual_Touch_Dark_Value_B / 1000 * kTouchB);
+        mLevelRGB = PixelMath::FiniteLevel(p.m_L_H_L_F_RGB * p.mPerceptual_Touch_Dark_Value_RGB / 1000);
+        mLevelR = PixelMath::FiniteLevel(p.m_L_H_L_F_R * p.mPerceptual_Touch_Dark_Value_R / 1000 * kTouchR);
+        mLevelG = PixelMath::FiniteLevel(p.m_L_H_L_F_G * p.mPerceptual_Touch_Dark_Value_G / 1000 * kTouchG);
+        mLevelB = PixelMath::FiniteLevel(p.m_L_H_L_F_B * p.mPerceptual_Touch_Dark_Value_B / 1000 * kTouchB);
         mMean = p.m_OriginalLuma;
         // The blend reads the original pixel at the same place; without an
         // original of this size it would read out of bounds.
@@ -74,11 +74,11 @@ bool CLevel_Dark_Left_Perceptual::PreApply()
     const bool finalTouch = mMode == Mode::FinalTouch;
     const float slider = p.PerceptualDark;
     const float mean = mMean;
-    LumaSumTable::Fill(mWeight, [finalTouch, slider, mean](float lum) -> double {
+    PixelMath::FillBySum(mWeight, [finalTouch, slider, mean](float lum) -> double {
         if (finalTouch)
-            return lum <= mean ? SechWeight(mean, lum, kSechWidth) : 1.0;
+            return lum <= mean ? PixelMath::SechWeight(mean, lum, kSechWidth) : 1.0;
         if (lum <= mean && slider < kFullWeightSlider)
-            return SechWeight(mean, lum, kSechWidth);
+            return PixelMath::SechWeight(mean, lum, kSechWidth);
         if (slider > kFullWeightSlider)
             return 1 + (slider - kFullWeightSlider) / kFullWeightSpan;
         return 1.0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/IFilter.h"
-#include "SemaroCore/Filters/LumaSumTable.h"
+#include "SemaroCore/Filters/PixelMath.h"
 
 // Lowers the shadows by the perceptual dark strength times the user's
 // slider, softened for pixels far below the image mean. In final-touch mode
@@ -30,5 +30,5 @@ private:
     float mMean = 0;
     const CARGBPlane* mOriginal = nullptr;
     // The pixel weight by channel sum R + G + B: lum depends on nothing else.
-    LumaSumTable::Table<double> mWeight{};
+    PixelMath::SumTable<double> mWeight{};
 };

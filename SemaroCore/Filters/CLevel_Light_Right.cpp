@@ -11,6 +11,8 @@ namespace {
 const char kSrc[] = "SemaroCore/Filters/CLevel_Light_Right";
 constexpr int kNormalRowLine = 102;
 constexpr int kTouchRowLine = 128;
+// The weight spares pixels far from the mean, within some 200 levels.
+constexpr int kWeightWidth = 120;
 // A light slider at exactly 0 means the strongest level, not none.
 constexpr float kLevelOfZeroSlider = 255;
 
@@ -32,7 +34,7 @@ CLevel_Light_Right::CLevel_Light_Right(CUserParams* params, CARGBPlane* input, C
 
 double CLevel_Light_Right::Weight(float lum, float mean)
 {
-    return (1 / std::cosh(static_cast<double>((mean - lum) / 120)) - 0.32) / 0.6782;
+    return PixelMath::SechWeight(mean, lum, kWeightWidth);
 }
 
 bool CLevel_Light_Right::PreApply()
@@ -70,7 +72,7 @@ bool CLevel_Light_Right::PreApply()
     // Nothing changes the mean while the rows run, so reading it once here
     // equals reading it at every row.
     const float mean = p.m_OriginalLuma;
-    LumaSumTable::Fill(mWeight, [mean](float lum) { return Weight(lum, mean); });
+    PixelMath::FillBySum(mWeight, [mean](float lum) { return Weight(lum, mean); });
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/IFilter.h"
-#include "SemaroCore/Filters/LumaSumTable.h"
+#include "SemaroCore/Filters/PixelMath.h"
 
 // Raises values by a light level, most strongly for bright values, weighted
 // by how close the pixel is to the image mean. The enhancement pipeline uses
@@ -28,5 +28,5 @@ private:
     Path mPath = Path::None;
     // The touch zero tests look at the sliders, not at the levels.
     bool mTouchRGB = false, mTouchR = false, mTouchG = false, mTouchB = false;
-    LumaSumTable::Table<double> mWeight{};
+    PixelMath::SumTable<double> mWeight{};
 };

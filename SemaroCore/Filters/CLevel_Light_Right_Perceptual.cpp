@@ -49,7 +49,7 @@ bool CLevel_Light_Right_Perceptual::PreApply()
     if (!mTouch && p.PerceptualLightEnabled && !mAnyAbsolute) {
         Log(4, "CLevel_Light_Right_Perceptual 1st Condition matched.");
         mMode = Mode::Normal;
-        mLevel = FiniteLevel(p.m_R_L_L_F * p.PerceptualLight / 1000);
+        mLevel = PixelMath::FiniteLevel(p.m_R_L_L_F * p.PerceptualLight / 1000);
         Log(4, "Perceptual_Light_Level_Value: %f", mLevel);
         Log(4, "(float)Perceptual_Light_Value Slider: %f", p.PerceptualLight);
         Log(4, "m_R_L_L_F: %f", p.m_R_L_L_F);
@@ -59,10 +59,10 @@ bool CLevel_Light_Right_Perceptual::PreApply()
     if (mTouch && !p.PerceptualLightEnabled && !mAbsoluteTouch && p.Normal_Picture) {
         Log(4, "Perceptual_Touch_Tone_Light_Enabled 1st Condition matched.");
         mMode = Mode::Touch;
-        mLevelRGB = FiniteLevel(p.m_R_L_L_F * p.mPerceptual_Touch_Light_Value_RGB / 1000);
-        mLevelR = FiniteLevel(p.m_R_L_L_F_R * p.mPerceptual_Touch_Light_Value_R / 1000);
-        mLevelG = FiniteLevel(p.m_R_L_L_F_G * p.mPerceptual_Touch_Light_Value_G / 1000);
-        mLevelB = FiniteLevel(p.m_R_L_L_F_B * p.mPerceptual_Touch_Light_Value_B / 1000);
+        mLevelRGB = PixelMath::FiniteLevel(p.m_R_L_L_F * p.mPerceptual_Touch_Light_Value_RGB / 1000);
+        mLevelR = PixelMath::FiniteLevel(p.m_R_L_L_F_R * p.mPerceptual_Touch_Light_Value_R / 1000);
+        mLevelG = PixelMath::FiniteLevel(p.m_R_L_L_F_G * p.mPerceptual_Touch_Light_Value_G / 1000);
+        mLevelB = PixelMath::FiniteLevel(p.m_R_L_L_F_B * p.mPerceptual_Touch_Light_Value_B / 1000);
         Log(4, "Perceptual_Touch_Tone_Light_Enabled 2nd Condition matched.");
         Log(4, "Perceptual_Light_Level_Value_R: %f", mLevelR);
         Log(4, " Perceptual_Touch_Light_Value_R : %f", p.mPerceptual_Touch_Light_Value_R);
@@ -74,11 +74,11 @@ bool CLevel_Light_Right_Perceptual::PreApply()
     const bool touch = mMode == Mode::Touch;
     const float slider = p.PerceptualLight;
     const float mean = mMean;
-    LumaSumTable::Fill(mWeight, [touch, slider, mean](float lum) -> double {
+    PixelMath::FillBySum(mWeight, [touch, slider, mean](float lum) -> double {
         if (touch)
-            return lum >= mean ? SechWeight(mean, lum, kTouchSechWidth) : 1.0;
+            return lum >= mean ? PixelMath::SechWeight(mean, lum, kTouchSechWidth) : 1.0;
         if (lum >= mean && slider < kFullWeightSlider)
-            return SechWeight(mean, lum, kNormalSechWidth);
+            return PixelMath::SechWeight(mean, lum, kNormalSechWidth);
         if (slider > kFullWeightSlider)
             return 1 + (slider - kFullWeightSlider) / kFullWeightSpan;
         return 1.0;
@@ -120,7 +120,7 @@ void CLevel_Light_Right_Perceptual::ApplyTouchRow(unsigned y)
         const int sum = mInput->mRed[begin] + mInput->mGreen[begin] + mInput->mBlue[begin];
         Log(4, "Correction_factor: %f", mWeight[sum]);
         Log(4, "Perceptual_Light_Level_Value_R: %f", mLevelR);
-        Log(4, "ave: %f", LumaSumTable::LumOfSum(sum));
+        Log(4, "ave: %f", PixelMath::LumOfSum(sum));
         Log(4, "Mean_H: %f", mMean);
     }
     for (size_t i = begin; i < end; ++i) {

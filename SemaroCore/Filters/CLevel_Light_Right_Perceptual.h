@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/IFilter.h"
-#include "SemaroCore/Filters/LumaSumTable.h"
+#include "SemaroCore/Filters/PixelMath.h"
 
 #include <atomic>
 
@@ -33,5 +33,5 @@ private:
     // Shared by all rows: the first row to reach a pixel logs it, once.
     std::atomic<bool> mFirstPixelLog{false};
     // The pixel weight by channel sum R + G + B: lum depends on nothing else.
-    LumaSumTable::Table<double> mWeight{};
+    PixelMath::SumTable<double> mWeight{};
 };

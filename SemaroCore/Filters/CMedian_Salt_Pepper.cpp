@@ -1,6 +1,6 @@
 #include "SemaroCore/Filters/CMedian_Salt_Pepper.h"
 
-#include "SemaroCore/Filters/NoiseMath.h"
+#include "SemaroCore/Filters/PixelMath.h"
 #include "SemaroCore/Filters/PixelMath.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -57,7 +57,7 @@ bool CMedian_Salt_Pepper::PreApply()
         SemaroPtr(mInput), SemaroPtr(mOutput));
 
     mRadius = kRadius;
-    mSpotFactor = 2 - NoiseMath::SliderInRange(p.SaltPepperValue) * 1.9f / 1000;
+    mSpotFactor = 2 - PixelMath::SliderInRange(p.SaltPepperValue) * 1.9f / 1000;
     mThresholdFactor = p.Dark_middle ? kDarkMiddleFactor : mSpotFactor;
 
     // Rows 1 .. H - 2; an image of fewer than three rows has none.

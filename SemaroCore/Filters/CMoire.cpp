@@ -1,6 +1,6 @@
 #include "SemaroCore/Filters/CMoire.h"
 
-#include "SemaroCore/Filters/NoiseMath.h"
+#include "SemaroCore/Filters/PixelMath.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
 #include "params/CUserParams.h"
@@ -41,7 +41,7 @@ bool CMoire::PreApply()
     }
 
     mSamplingStep = kSamplingStep;
-    const float value = NoiseMath::SliderInRange(p.mMoire_Value);
+    const float value = PixelMath::SliderInRange(p.mMoire_Value);
     const float sigma = static_cast<float>(value * 1.5 / 1000 + 0.5);
     const float sigma2 = sigma * sigma;
     const float spread = static_cast<float>(2.0 * sigma2 * sigma2);

@@ -2,8 +2,7 @@
 
 // Laws shared by the perceptual dark and light level analyzers and filters:
 // the trial mappings that measure how much of the image a strong shift would
-// move, the soft weights around a threshold level, and the sech weight that
-// spares pixels far from the image mean.
+// move, and the soft weights around a threshold level.
 
 #include <algorithm>
 #include <cmath>
@@ -45,22 +44,6 @@ inline float SoftHighlightWeight(int i, float h)
 {
     const float arg = (static_cast<float>(i) - h) / static_cast<float>(kSoftWidth);
     return static_cast<float>((std::tanh(static_cast<double>(arg)) + 1.0) / 2.0);
-}
-
-// (1 / cosh((mean - lum) / width) - 0.32) / 0.6782: about 1.003 at the mean,
-// negative beyond about 1.8 widths from it. The quotient in single precision
-// (both operands are floats), the rest in double.
-inline double SechWeight(float mean, float lum, int width)
-{
-    const float arg = (mean - lum) / static_cast<float>(width);
-    return (1.0 / std::cosh(static_cast<double>(arg)) - 0.32) / 0.6782;
-}
-
-// A strength read from the record that is not a finite number would make
-// every pixel meaningless; it shifts nothing instead.
-inline float FiniteLevel(float level)
-{
-    return std::isfinite(level) ? level : 0.0f;
 }
 
 } // namespace PerceptualLevel

@@ -5,6 +5,7 @@
 // that their bits agree.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace PixelMath {
@@ -95,6 +96,60 @@ inline int SaturateToByte(double v)
     if (v >= 255)
         return 255;
     return static_cast<int>(v);
+}
+
+// A slider value held to 0..1000, a non-number taken as 0: a stored preset
+// can hold anything, and outside that range some filters' divisors (the
+// clarity slope, the squared spatial scales) reach 0.
+constexpr float kSliderMin = 0.0f;
+constexpr float kSliderMax = 1000.0f;
+inline float SliderInRange(float v)
+{
+    if (!(v > kSliderMin))
+        return kSliderMin;
+    return v < kSliderMax ? v : kSliderMax;
+}
+
+// exp(-(q / scale)): the quotient in single precision, the exponential in
+// double, stored as single.
+inline float DecayWeight(float q, float scale)
+{
+    const float ratio = q / scale;
+    return static_cast<float>(std::exp(-static_cast<double>(ratio)));
+}
+
+// The sech weight that spares pixels far from the image mean:
+// (1 / cosh((mean - lum) / width) - offset) / norm, the quotient in single
+// precision, the rest in double. With the usual offset and norm it is about
+// 1.003 at the mean and turns negative beyond about 1.8 widths from it.
+constexpr double kSechOffset = 0.32;
+constexpr double kSechNorm = 0.6782;
+inline double SechWeight(float mean, float lum, int width, double offset = kSechOffset, double norm = kSechNorm)
+{
+    const float arg = (mean - lum) / static_cast<float>(width);
+    return (1.0 / std::cosh(static_cast<double>(arg)) - offset) / norm;
+}
+
+// A strength read from the record that is not a finite number would make
+// every pixel meaningless; it counts as 0 instead.
+inline float FiniteLevel(float level)
+{
+    return std::isfinite(level) ? level : 0.0f;
+}
+
+// Per-pixel weights that depend only on lum = (R + G + B) / 3.0 (a double
+// division stored as float) become a table indexed by the channel sum,
+// built once before the rows with the very same arithmetic.
+constexpr int kChannelSums = 3 * 255 + 1;
+inline float LumOfSum(int sum)
+{
+    return static_cast<float>(sum / 3.0);
+}
+template <typename T> using SumTable = std::array<T, kChannelSums>;
+template <typename T, typename WeightOfLum> void FillBySum(SumTable<T>& table, WeightOfLum weightOfLum)
+{
+    for (int sum = 0; sum < kChannelSums; ++sum)
+        table[sum] = weightOfLum(LumOfSum(sum));
 }
 
 } // namespace PixelMath

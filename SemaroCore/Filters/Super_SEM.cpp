@@ -5,6 +5,11 @@
 #include "params/CUserParams.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -40,14 +45,6 @@ std::unique_ptr<float[]> Super_SEM::MakeWeights()
     return w;
 }
 
-std::unique_ptr<float[]> Super_SEM::MakeDistanceTable()
-{
-    auto table = std::make_unique<float[]>(kMaxSquaredDistance + 1);
-    for (int n = 0; n <= kMaxSquaredDistance; ++n)
-        table[n] = ColourDistance(n);
-    return table;
-}
-
 bool Super_SEM::PreApply()
 {
     const CUserParams& p = *mParams;
@@ -61,7 +58,9 @@ bool Super_SEM::PreApply()
     Log(4, "Gauss_denominator%f", kDenominator);
     mDenominator = kDenominator;
     mWeights = MakeWeights();
-    mDistances = MakeDistanceTable();
+#if defined(__x86_64__)
+    mWide = __builtin_cpu_supports("avx2");
+#endif
     mSmoothingLevel = p.SemaroLevel3Value / 1000;
     mThreshold = mSmoothingLevel * kLevelSlope + kLevelOffset;
 
@@ -79,45 +78,158 @@ bool Super_SEM::PreApply()
     return true;
 }
 
+void Super_SEM::Store(size_t c, float distance, int intensity, float smoothR, float smoothG, float smoothB)
+{
+    const float brightness = static_cast<float>(intensity) / mDenominator;
+    // An all-black window (0 / 0) is left as it is.
+    if (brightness > 0 && distance / brightness < mThreshold) {
+        mOutput->mRed[c] = static_cast<uint8_t>(static_cast<int>(smoothR / kSmoothedDivisor));
+        mOutput->mGreen[c] = static_cast<uint8_t>(static_cast<int>(smoothG / kSmoothedDivisor));
+        mOutput->mBlue[c] = static_cast<uint8_t>(static_cast<int>(smoothB / kSmoothedDivisor));
+    }
+}
+
+void Super_SEM::SmoothPixel(size_t c)
+{
+    const uint8_t* R = mInput->mRed;
+    const uint8_t* G = mInput->mGreen;
+    const uint8_t* B = mInput->mBlue;
+    const int r0 = R[c], g0 = G[c], b0 = B[c];
+    float smoothR = 0, smoothG = 0, smoothB = 0, distance = 0;
+    int intensity = 0;
+    for (int k = 0; k < kWindowSize; ++k) {
+        const size_t i = c + mWindowOffsets[k];
+        const int r = R[i], g = G[i], b = B[i];
+        smoothR += mWindowWeights[k] * r;
+        smoothG += mWindowWeights[k] * g;
+        smoothB += mWindowWeights[k] * b;
+        distance += RowColourDistance((r0 - r) * (r0 - r) + (g0 - g) * (g0 - g) + (b0 - b) * (b0 - b));
+        intensity += r + g + b;
+    }
+    Store(c, distance, intensity, smoothR, smoothG, smoothB);
+}
+
+#if defined(__SSE2__)
+namespace {
+// Four consecutive 8-bit values as four 32-bit integers.
+inline __m128i fourInts(const uint8_t* p)
+{
+    int32_t packed;
+    std::memcpy(&packed, p, sizeof packed);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
+}
+} // namespace
+
+void Super_SEM::SmoothFourPixels(size_t c)
+{
+    const uint8_t* R = mInput->mRed;
+    const uint8_t* G = mInput->mGreen;
+    const uint8_t* B = mInput->mBlue;
+    const __m128i r0 = fourInts(R + c), g0 = fourInts(G + c), b0 = fourInts(B + c);
+    __m128 smoothR = _mm_setzero_ps(), smoothG = _mm_setzero_ps(), smoothB = _mm_setzero_ps();
+    __m128 distance = _mm_setzero_ps();
+    __m128i intensity = _mm_setzero_si128();
+    for (int k = 0; k < kWindowSize; ++k) {
+        const size_t i = c + mWindowOffsets[k];
+        const __m128i r = fourInts(R + i), g = fourInts(G + i), b = fourInts(B + i);
+        const __m128 w = _mm_set1_ps(mWindowWeights[k]);
+        smoothR = _mm_add_ps(smoothR, _mm_mul_ps(w, _mm_cvtepi32_ps(r)));
+        smoothG = _mm_add_ps(smoothG, _mm_mul_ps(w, _mm_cvtepi32_ps(g)));
+        smoothB = _mm_add_ps(smoothB, _mm_mul_ps(w, _mm_cvtepi32_ps(b)));
+        // Differences and squares stay whole numbers far below 2^24, so the
+        // products of floats are exact, as the integer arithmetic is.
+        const __m128 dr = _mm_cvtepi32_ps(_mm_sub_epi32(r0, r));
+        const __m128 dg = _mm_cvtepi32_ps(_mm_sub_epi32(g0, g));
+        const __m128 db = _mm_cvtepi32_ps(_mm_sub_epi32(b0, b));
+        const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db));
+        distance = _mm_add_ps(distance, _mm_sqrt_ps(squared));
+        intensity = _mm_add_epi32(intensity, _mm_add_epi32(_mm_add_epi32(r, g), b));
+    }
+    alignas(16) float d[4], sr[4], sg[4], sb[4];
+    alignas(16) int32_t n[4];
+    _mm_store_ps(d, distance);
+    _mm_store_ps(sr, smoothR);
+    _mm_store_ps(sg, smoothG);
+    _mm_store_ps(sb, smoothB);
+    _mm_store_si128(reinterpret_cast<__m128i*>(n), intensity);
+    for (int lane = 0; lane < 4; ++lane)
+        Store(c + lane, d[lane], n[lane], sr[lane], sg[lane], sb[lane]);
+}
+#endif
+
+#if defined(__x86_64__)
+namespace {
+__attribute__((target("avx2"))) inline __m256i eightInts(const uint8_t* p)
+{
+    int64_t packed;
+    std::memcpy(&packed, p, sizeof packed);
+    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(packed));
+}
+} // namespace
+
+// The same per-pixel order of operations over eight lanes, for processors
+// that have the wider instructions (IEEE arithmetic: the same bits).
+__attribute__((target("avx2"))) void Super_SEM::SmoothEightPixels(size_t c)
+{
+    const uint8_t* R = mInput->mRed;
+    const uint8_t* G = mInput->mGreen;
+    const uint8_t* B = mInput->mBlue;
+    const __m256i r0 = eightInts(R + c), g0 = eightInts(G + c), b0 = eightInts(B + c);
+    __m256 smoothR = _mm256_setzero_ps(), smoothG = _mm256_setzero_ps(), smoothB = _mm256_setzero_ps();
+    __m256 distance = _mm256_setzero_ps();
+    __m256i intensity = _mm256_setzero_si256();
+    for (int k = 0; k < kWindowSize; ++k) {
+        const size_t i = c + mWindowOffsets[k];
+        const __m256i r = eightInts(R + i), g = eightInts(G + i), b = eightInts(B + i);
+        const __m256 w = _mm256_set1_ps(mWindowWeights[k]);
+        smoothR = _mm256_add_ps(smoothR, _mm256_mul_ps(w, _mm256_cvtepi32_ps(r)));
+        smoothG = _mm256_add_ps(smoothG, _mm256_mul_ps(w, _mm256_cvtepi32_ps(g)));
+        smoothB = _mm256_add_ps(smoothB, _mm256_mul_ps(w, _mm256_cvtepi32_ps(b)));
+        const __m256 dr = _mm256_cvtepi32_ps(_mm256_sub_epi32(r0, r));
+        const __m256 dg = _mm256_cvtepi32_ps(_mm256_sub_epi32(g0, g));
+        const __m256 db = _mm256_cvtepi32_ps(_mm256_sub_epi32(b0, b));
+        const __m256 squared =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dr, dr), _mm256_mul_ps(dg, dg)), _mm256_mul_ps(db, db));
+        distance = _mm256_add_ps(distance, _mm256_sqrt_ps(squared));
+        intensity = _mm256_add_epi32(intensity, _mm256_add_epi32(_mm256_add_epi32(r, g), b));
+    }
+    alignas(32) float d[8], sr[8], sg[8], sb[8];
+    alignas(32) int32_t n[8];
+    _mm256_store_ps(d, distance);
+    _mm256_store_ps(sr, smoothR);
+    _mm256_store_ps(sg, smoothG);
+    _mm256_store_ps(sb, smoothB);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(n), intensity);
+    for (int lane = 0; lane < 8; ++lane)
+        Store(c + lane, d[lane], n[lane], sr[lane], sg[lane], sb[lane]);
+}
+#endif
+
 bool Super_SEM::ApplyRow(unsigned y)
 {
     BeginRow(y, kSource, kCancelLine);
     const int W = mInput->mWidth;
-    const uint8_t* R = mInput->mRed;
-    const uint8_t* G = mInput->mGreen;
-    const uint8_t* B = mInput->mBlue;
     const size_t row = static_cast<size_t>(W) * y;
-    for (int x = kRadius + 1; x < W - kRadius - 1; ++x) {
-        const size_t c = row + x;
-        const int r0 = R[c], g0 = G[c], b0 = B[c];
-        float smoothR = 0, smoothG = 0, smoothB = 0, distance = 0;
-        int intensity = 0;
-        for (int k = 0; k < kWindowSize; ++k) {
-            const size_t i = c + mWindowOffsets[k];
-            const int r = R[i], g = G[i], b = B[i];
-            smoothR += mWindowWeights[k] * r;
-            smoothG += mWindowWeights[k] * g;
-            smoothB += mWindowWeights[k] * b;
-            // Whole-number differences: their squares add up exactly, so
-            // the table holds the very root of the single-precision sum.
-            distance += mDistances[(r0 - r) * (r0 - r) + (g0 - g) * (g0 - g) + (b0 - b) * (b0 - b)];
-            intensity += r + g + b;
-        }
-        const float brightness = static_cast<float>(intensity) / mDenominator;
-        // An all-black window (0 / 0) is left as it is.
-        if (brightness > 0 && distance / brightness < mThreshold) {
-            mOutput->mRed[c] = static_cast<uint8_t>(static_cast<int>(smoothR / kSmoothedDivisor));
-            mOutput->mGreen[c] = static_cast<uint8_t>(static_cast<int>(smoothG / kSmoothedDivisor));
-            mOutput->mBlue[c] = static_cast<uint8_t>(static_cast<int>(smoothB / kSmoothedDivisor));
-        }
-    }
+    int x = kRadius + 1;
+    const int end = W - kRadius - 1;
+#if defined(__x86_64__)
+    if (mWide)
+        for (; x + 8 <= end; x += 8)
+            SmoothEightPixels(row + x);
+#endif
+#if defined(__SSE2__)
+    for (; x + 4 <= end; x += 4)
+        SmoothFourPixels(row + x);
+#endif
+    for (; x < end; ++x)
+        SmoothPixel(row + x);
     return true;
 }
 
 bool Super_SEM::PostApply()
 {
     mWeights.reset();
-    mDistances.reset();
     Log(4, "Blur Filter complete.");
     return true;
 }

@@ -36,16 +36,28 @@ public:
     {
         return static_cast<float>(std::sqrt(static_cast<double>(n)));
     }
-    // ColourDistance(n) for every n in 0 .. kMaxSquaredDistance.
-    static std::unique_ptr<float[]> MakeDistanceTable();
+    // What the rows take instead: the single-precision root, which is the
+    // same number for every whole n up to 3 × 255² (a double root rounded
+    // once to single precision cannot differ from the correctly rounded
+    // single root), and four of them come in one instruction.
+    static float RowColourDistance(int n) { return std::sqrt(static_cast<float>(n)); }
 
 private:
+    // The law for one pixel at (x, y), straight from the description.
+    void SmoothPixel(size_t centre);
+    // Four neighbouring pixels at once with the same per-pixel order of
+    // operations, so each lane gives the bits SmoothPixel gives.
+    void SmoothFourPixels(size_t centre);
+    void SmoothEightPixels(size_t centre);
+    void Store(size_t centre, float distance, int intensity, float smoothR, float smoothG, float smoothB);
+
+    // Whether the processor takes eight lanes at once.
+    bool mWide = false;
     float mDenominator = 0;
     float mSmoothingLevel = 0;
     // Smoothed where colour distance / brightness falls below this.
     double mThreshold = 0;
     std::unique_ptr<float[]> mWeights;
-    std::unique_ptr<float[]> mDistances;
     // Per window position in row-major order: its weight and its offset
     // from the centre in the channel arrays.
     float mWindowWeights[kWindowSize] = {};

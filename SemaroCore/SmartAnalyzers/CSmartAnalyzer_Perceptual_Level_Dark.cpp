@@ -1,6 +1,7 @@
 #include "SemaroCore/SmartAnalyzers/CSmartAnalyzer_Perceptual_Level_Dark.h"
 
 #include "SemaroCore/Filters/PerceptualLevelMath.h"
+#include "SemaroCore/Filters/PixelMath.h"
 #include "SemaroCore/Histograms/HistogramRefresh.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"

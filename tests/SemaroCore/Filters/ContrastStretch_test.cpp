@@ -140,26 +140,47 @@ TEST(ContrastStretch, LowContrastImageFillsTheRangeInEveryFilter)
     }
 }
 
-TEST(ContrastStretch, FullRangeAndUniformImagesAreLeftAsTheyAre)
+TEST(ContrastStretch, FullRangeImageIsLeftAsItIs)
 {
-    struct Case { const char* what; std::unique_ptr<CARGBPlane> image; bool lowContrast; };
-    std::vector<Case> cases;
-    // Grey rows 0..255 give the full luma range; the coloured rows add hue.
-    cases.push_back({"full range", MakePlaneFrom(256, 4, [](int x, int y) {
-                         return y % 2 == 0 ? RGB{x, x, x} : RGB{x, 255 - x, (x * 37) % 256};
-                     }), false});
-    // One level only: the low-contrast stretch has an empty range.
-    for (int v : {60, 128, 200})
-        cases.push_back({"uniform", MakeFlatPlane(9, 7, {v, v, v}), true});
-    for (const Case& c : cases)
-        for (Stretch s : kAllStretches) {
-            CUserParams p = RunningParams(s, *c.image);
-            Outcome o = RunStretch(s, p, *c.image);
-            ASSERT_TRUE(o.ran) << c.what << ", " << NameOf(s);
-            EXPECT_EQ(p.m_Opaco, c.lowContrast) << c.what << ", " << NameOf(s);
-            EXPECT_EQ(PlaneDifference(*o.out, *c.image), "") << c.what << " " << PixelAt(*c.image, 0, 0) << ", "
-                                                             << NameOf(s);
+    // Grey rows give the full luma range; the coloured rows add hue.
+    auto image = MakePlaneFrom(256, 4, [](int x, int y) {
+        return y % 2 == 0 ? RGB{x, x, x} : RGB{x, 255 - x, (x * 37) % 256};
+    });
+    for (Stretch s : kAllStretches) {
+        CUserParams p = RunningParams(s, *image);
+        Outcome o = RunStretch(s, p, *image);
+        ASSERT_TRUE(o.ran) << NameOf(s);
+        EXPECT_FALSE(p.m_Opaco) << NameOf(s);
+        EXPECT_EQ(PlaneDifference(*o.out, *image), "") << NameOf(s);
+    }
+}
+
+TEST(ContrastStretch, UniformImageHasAnEmptyRangeAndIsNotStretched)
+{
+    // Every limit lands on the one level; the stretches would divide by 0
+    // (or, in the combined one, drop every pixel to 0).
+    struct Case { int level; bool lowContrast; int out[3]; };
+    const std::vector<Case> cases = {
+        {60, true, {60, 60, 60}},
+        {128, true, {128, 128, 128}},
+        {200, true, {200, 200, 200}},
+        // Not low-contrast: the early filter's law pulls its limits toward
+        // the ends; the late ones have nothing to stretch.
+        {20, false, {3, 20, 20}},
+        {230, false, {227, 230, 230}},
+    };
+    for (const Case& c : cases) {
+        auto image = MakeFlatPlane(9, 7, {c.level, c.level, c.level});
+        for (int k = 0; k < 3; ++k) {
+            const Stretch s = kAllStretches[k];
+            CUserParams p = RunningParams(s, *image);
+            Outcome o = RunStretch(s, p, *image);
+            ASSERT_TRUE(o.ran) << c.level << ", " << NameOf(s);
+            EXPECT_EQ(p.m_Opaco, c.lowContrast) << c.level << ", " << NameOf(s);
+            const int v = c.out[k];
+            EXPECT_EQ(PlaneDifference(*o.out, *MakeFlatPlane(9, 7, {v, v, v})), "") << c.level << ", " << NameOf(s);
         }
+    }
 }
 
 TEST(ContrastStretch, EachFilterDeclinesByItsSwitches)

@@ -88,12 +88,11 @@ TEST(Super_SEM, Weights)
 
 // Every squared colour distance a window can produce has the root the
 // direct arithmetic gives.
-TEST(Super_SEM, DistanceTableEqualsDirectRoot)
+TEST(Super_SEM, SinglePrecisionRootEqualsTheRoundedDoubleRoot)
 {
-    const auto table = Super_SEM::MakeDistanceTable();
     int mismatches = 0;
-    for (int n = 0; n <= 3 * 255 * 255; ++n)
-        mismatches += table[n] != static_cast<float>(std::sqrt(static_cast<double>(static_cast<float>(n))));
+    for (int n = 0; n <= Super_SEM::kMaxSquaredDistance; ++n)
+        mismatches += Super_SEM::RowColourDistance(n) != Super_SEM::ColourDistance(n);
     EXPECT_EQ(mismatches, 0);
 }
 
