@@ -1,5 +1,6 @@
 #include "SemaroCore/Filters/Auto_Contrast.h"
 
+#include "SemaroCore/Filters/RowMapping.h"
 #include "SemaroCore/Filters/SearchLimit.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -130,13 +131,7 @@ bool Auto_Contrast::PreApply()
 bool Auto_Contrast::ApplyRow(unsigned y)
 {
     BeginRow(y, kSrc, __LINE__);
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        mOutput->mRed[i] = mTable[mInput->mRed[i]];
-        mOutput->mGreen[i] = mTable[mInput->mGreen[i]];
-        mOutput->mBlue[i] = mTable[mInput->mBlue[i]];
-    }
+    MapRowThroughTable(*mInput, *mOutput, y, mTable);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "SemaroCore/Filters/CAuto_Color.h"
 
+#include "SemaroCore/Filters/RowMapping.h"
 #include "SemaroCore/Filters/PixelMath.h"
 #include "SemaroCore/Filters/SearchLimit.h"
 #include "Utility/CARGBPlane.h"
@@ -103,13 +104,7 @@ bool CAuto_Color::PreApply()
 bool CAuto_Color::ApplyRow(unsigned y)
 {
     BeginRow(y, kSrc, __LINE__);
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        mOutput->mRed[i] = mTable[0][mInput->mRed[i]];
-        mOutput->mGreen[i] = mTable[1][mInput->mGreen[i]];
-        mOutput->mBlue[i] = mTable[2][mInput->mBlue[i]];
-    }
+    MapRowThroughTables(*mInput, *mOutput, y, mTable[0], mTable[1], mTable[2]);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "SemaroCore/Filters/CAuto_Contrast_TEST_II.h"
 
+#include "SemaroCore/Filters/RowMapping.h"
 #include "SemaroCore/Filters/LowContrastStretch.h"
 #include "SemaroCore/Filters/PixelMath.h"
 #include "SemaroCore/Filters/SearchLimit.h"
@@ -131,16 +132,12 @@ bool CAuto_Contrast_TEST_II::PreApply()
 bool CAuto_Contrast_TEST_II::ApplyRow(unsigned y)
 {
     BeginRow(y, kSrc, __LINE__);
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
     if (mParams->m_Opaco) {
-        for (size_t i = begin; i < end; ++i) {
-            mOutput->mRed[i] = mLowContrast[mInput->mRed[i]];
-            mOutput->mGreen[i] = mLowContrast[mInput->mGreen[i]];
-            mOutput->mBlue[i] = mLowContrast[mInput->mBlue[i]];
-        }
+        MapRowThroughTable(*mInput, *mOutput, y, mLowContrast);
         return true;
     }
+    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
+    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
     for (size_t i = begin; i < end; ++i) {
         int r = mStretched[0][mInput->mRed[i]];
         int g = mStretched[1][mInput->mGreen[i]];

@@ -1,5 +1,6 @@
 #include "SemaroCore/Filters/CContrast_Simple_Filter.h"
 
+#include "SemaroCore/Filters/RowMapping.h"
 #include "SemaroCore/Filters/PixelMath.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -83,12 +84,6 @@ bool CContrast_Simple_Filter::PreApply()
 bool CContrast_Simple_Filter::ApplyRow(unsigned y)
 {
     BeginRow(y, kSrc, kRowLine);
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        mOutput->mRed[i] = mTable[mInput->mRed[i]];
-        mOutput->mGreen[i] = mTable[mInput->mGreen[i]];
-        mOutput->mBlue[i] = mTable[mInput->mBlue[i]];
-    }
+    MapRowThroughTable(*mInput, *mOutput, y, mTable);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "SemaroCore/Filters/CGammaTable.h"
 
+#include "SemaroCore/Filters/RowMapping.h"
 #include "SemaroCore/Filters/PixelMath.h"
 #include "Utility/CARGBPlane.h"
 
@@ -20,11 +21,5 @@ void CGammaTable::Build(float gamma)
 
 void CGammaTable::ApplyRow(const CARGBPlane& input, CARGBPlane& output, unsigned y) const
 {
-    const size_t begin = static_cast<size_t>(input.mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(input.mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        output.mRed[i] = mTable[input.mRed[i]];
-        output.mGreen[i] = mTable[input.mGreen[i]];
-        output.mBlue[i] = mTable[input.mBlue[i]];
-    }
+    MapRowThroughTable(input, output, y, mTable);
 }

@@ -29,8 +29,10 @@ TEST_F(ExceptionStack, CopiesMadeWhileTravellingAddNoEntry)
 {
     try {
         throw CGenericEx("inner", "f", 1);
-    } catch (CGenericEx e) {  // by value on purpose: a copy
-        CGenericEx again(e);
+    } catch (const CGenericEx& e) {
+        // Copies, as the runtime makes them while an exception travels.
+        CGenericEx copy(e);
+        CGenericEx again(copy);
         (void)again;
     }
     EXPECT_EQ(CGenericEx::stackSize(), 1);

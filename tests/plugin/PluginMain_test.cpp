@@ -250,16 +250,18 @@ TEST(PluginStart, ChannelLayoutsAtBothDepths)
                     ASSERT_EQ(step.green[i], to8(0));
                     ASSERT_EQ(step.blue[i], to8(0));
                     ASSERT_EQ(after.sample(0, x, y), back(static_cast<uint8_t>(255 - to8(0))));
-                    if (c.channels == 2)
+                    if (c.channels == 2) {
                         ASSERT_EQ(after.sample(1, x, y), back(255));
+                    }
                 } else {
                     ASSERT_EQ(step.red[i], to8(0));
                     ASSERT_EQ(step.green[i], to8(1));
                     ASSERT_EQ(step.blue[i], to8(2));
                     for (int ch = 0; ch < 3; ++ch)
                         ASSERT_EQ(after.sample(ch, x, y), back(static_cast<uint8_t>(255 - to8(ch))));
-                    if (c.channels == 4)
+                    if (c.channels == 4) {
                         ASSERT_EQ(after.sample(3, x, y), before.sample(3, x, y));  // left as the host has it
+                    }
                 }
             }
     }
@@ -360,7 +362,7 @@ TEST(PluginStart, HostFailuresDuringTheExchangeKeepTheHostsCode)
 {
     struct Case { int failAt; std::string stage; };
     // advanceState calls of an RGB Start: 1 + 3 while filling, 3 + 1 while writing back.
-    for (const Case c : {Case{1, "Unable to fill the CARGBPlanePhotoshop from Photoshop data."},
+    for (const Case& c : {Case{1, "Unable to fill the CARGBPlanePhotoshop from Photoshop data."},
                          Case{3, "Unable to fill the CARGBPlanePhotoshop from Photoshop data."},
                          Case{6, "An error occurred while outputting the result."},
                          Case{8, "An error occurred while outputting the result."}}) {
