@@ -85,11 +85,12 @@ void createApplication()
         unsetenv("QT_QPA_PLATFORM");
 }
 
+// The plug-in path and name start as placeholders by their own
+// initialisers; this runs with the other initialisers of the module, so it
+// must not touch them.
 __attribute__((constructor)) void onLibraryLoad()
 {
     createApplication();
-    gPluginPath = "uninit_pluginpath";
-    gPluginName = "uninit_pluginname";
     InstallToolkitMessageBoxes();
 }
 

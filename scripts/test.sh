@@ -27,7 +27,7 @@ for flavour in "${flavours[@]}"; do
     normal) dir=build; labels=() ;;
     asan)
       dir=build-asan; labels=()
-      export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
+      export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
       export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
       ;;
     tsan)

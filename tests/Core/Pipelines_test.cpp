@@ -39,7 +39,8 @@ public:
 
     void runOn(CThreadedCore& core, const CUserParamsPhotoshop& params, const std::string& cancelAtStep = "")
     {
-        QObject::connect(&core, &CThreadedCore::stepDone, [&](int s, int t, const QString& n) {
+        const QMetaObject::Connection receiver =
+            QObject::connect(&core, &CThreadedCore::stepDone, [&](int s, int t, const QString& n) {
             reports.push_back({s, t, n.toStdString()});
             if (n.toStdString() == cancelAtStep)
                 core.cancel();
@@ -48,6 +49,8 @@ public:
         });
         core.setParams(params);
         core.run();
+        // The receiver refers to this call's arguments.
+        QObject::disconnect(receiver);
         done = core.lastProcessingDone();
         record = core.params();
     }

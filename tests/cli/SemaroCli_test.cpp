@@ -148,13 +148,14 @@ TEST(SemaroCli, BadInputGetsOneLineExitTwoAndNoOutput)
 TEST(SemaroCli, InterruptCancelsAndLeavesNoOutput)
 {
     QTemporaryDir dir;
-    // Large enough that the run is still going when the signal comes.
-    const QString input = writeDocument(dir, "big.ppm", sampleDocument(4000, 3000, 3, 8));
+    // Large enough, and on one thread, so that the run is still going when
+    // the signal comes (a cancel is taken at any point of the run).
+    const QString input = writeDocument(dir, "big.ppm", sampleDocument(6000, 4000, 3, 8));
     const QString output = dir.filePath("big-out.ppm");
     QProcess process;
-    process.start(SEMARO_CLI_EXE, {"enhance", "--threads", "2", input, output});
+    process.start(SEMARO_CLI_EXE, {"enhance", "--threads", "1", input, output});
     ASSERT_TRUE(process.waitForStarted());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before it could be interrupted";
     kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(120000));
