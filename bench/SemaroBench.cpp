@@ -160,7 +160,9 @@ public:
         CARGBPlane input(photo, "bench input"), output(photo, "bench output");
         std::vector<double> times;
         const int n = runs > 0 ? runs : mOptions.runs;
-        for (int run = 0; run < n; ++run) {
+        // A first, untimed run when timing several: it faults in the planes'
+        // memory and warms the caches, as a second use of the filter finds them.
+        for (int run = n > 1 ? -1 : 0; run < n; ++run) {
             input.copyFrom(photo);
             CThreadedCore_Semaro core(&input, &output);
             QObject::connect(&core, &CThreadedCore::stepDone, &core,
@@ -169,7 +171,8 @@ public:
             core.setParams(params);
             const auto start = Clock::now();
             core.run();
-            times.push_back(msSince(start));
+            if (run >= 0)
+                times.push_back(msSince(start));
             if (after)
                 *after = core.params();
             CGenericEx::clearExceptionStack();
@@ -338,7 +341,8 @@ int main(int argc, char** argv)
         // Each step as it runs inside the pipeline of a mode that makes it
         // act; a step's time runs to the next report, so it includes the
         // silent histograms and analyzers that follow it.
-        std::printf("Each filter step alone, all cores (median of %d pipeline runs; share of the Automatic pipeline):\n",
+        std::printf("Each filter step alone, all cores (median of %d pipeline runs; share: of the same\n"
+                    "steps of the Automatic pipeline):\n",
                     options.runs);
         struct SModeRun { int mode; std::function<void(CUserParamsPhotoshop&)> tweak; };
         const std::vector<SModeRun> modeRuns = {
@@ -366,6 +370,7 @@ int main(int argc, char** argv)
         std::vector<std::string> order;
         std::map<std::string, SBest> best;
         std::map<std::string, double> automaticSteps;
+        double automaticTotal = 0;
         for (const SModeRun& m : modeRuns) {
             CUserParamsPhotoshop params(m.mode);
             m.tweak(params);
@@ -381,8 +386,10 @@ int main(int argc, char** argv)
                 }
             for (auto& [name, times] : samples) {
                 const double ms = medianOf(times);
-                if (m.mode == GUIMode_Automatic)
+                if (m.mode == GUIMode_Automatic) {
                     automaticSteps[name] = ms;
+                    automaticTotal += ms;
+                }
                 if (acted[name] && ms > best[name].ms) {
                     best[name].ms = ms;
                     best[name].mode = m.mode;
@@ -400,7 +407,7 @@ int main(int argc, char** argv)
             char note[96];
             std::snprintf(note, sizeof note, "in %s; in Automatic %.1f %%",
                           CUserParamsPhotoshop::getModeAsString(found->second.mode).c_str(),
-                          100.0 * automaticSteps[name] / automaticMs);
+                          100.0 * automaticSteps[name] / automaticTotal);
             printRow(name.c_str(), found->second.ms, floor, mp, note);
         }
         std::printf("\n");

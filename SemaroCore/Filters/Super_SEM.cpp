@@ -175,34 +175,56 @@ __attribute__((target("avx2"))) void Super_SEM::SmoothEightPixels(size_t c)
     const uint8_t* R = mInput->mRed;
     const uint8_t* G = mInput->mGreen;
     const uint8_t* B = mInput->mBlue;
-    const __m256i r0 = eightInts(R + c), g0 = eightInts(G + c), b0 = eightInts(B + c);
-    __m256 smoothR = _mm256_setzero_ps(), smoothG = _mm256_setzero_ps(), smoothB = _mm256_setzero_ps();
-    __m256 distance = _mm256_setzero_ps();
-    __m256i intensity = _mm256_setzero_si256();
+    const __m256 r0 = _mm256_cvtepi32_ps(eightInts(R + c));
+    const __m256 g0 = _mm256_cvtepi32_ps(eightInts(G + c));
+    const __m256 b0 = _mm256_cvtepi32_ps(eightInts(B + c));
+    const __m256 zero = _mm256_setzero_ps();
+    __m256 smoothR = zero, smoothG = zero, smoothB = zero, distance = zero;
+    // Whole numbers below 2^24 throughout: differences, squares and the
+    // intensity sum are exact in single precision, as in integers.
+    __m256 intensity = zero;
     for (int k = 0; k < kWindowSize; ++k) {
         const size_t i = c + mWindowOffsets[k];
-        const __m256i r = eightInts(R + i), g = eightInts(G + i), b = eightInts(B + i);
+        const __m256 r = _mm256_cvtepi32_ps(eightInts(R + i));
+        const __m256 g = _mm256_cvtepi32_ps(eightInts(G + i));
+        const __m256 b = _mm256_cvtepi32_ps(eightInts(B + i));
         const __m256 w = _mm256_set1_ps(mWindowWeights[k]);
-        smoothR = _mm256_add_ps(smoothR, _mm256_mul_ps(w, _mm256_cvtepi32_ps(r)));
-        smoothG = _mm256_add_ps(smoothG, _mm256_mul_ps(w, _mm256_cvtepi32_ps(g)));
-        smoothB = _mm256_add_ps(smoothB, _mm256_mul_ps(w, _mm256_cvtepi32_ps(b)));
-        const __m256 dr = _mm256_cvtepi32_ps(_mm256_sub_epi32(r0, r));
-        const __m256 dg = _mm256_cvtepi32_ps(_mm256_sub_epi32(g0, g));
-        const __m256 db = _mm256_cvtepi32_ps(_mm256_sub_epi32(b0, b));
+        smoothR = _mm256_add_ps(smoothR, _mm256_mul_ps(w, r));
+        smoothG = _mm256_add_ps(smoothG, _mm256_mul_ps(w, g));
+        smoothB = _mm256_add_ps(smoothB, _mm256_mul_ps(w, b));
+        const __m256 dr = _mm256_sub_ps(r0, r);
+        const __m256 dg = _mm256_sub_ps(g0, g);
+        const __m256 db = _mm256_sub_ps(b0, b);
         const __m256 squared =
             _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dr, dr), _mm256_mul_ps(dg, dg)), _mm256_mul_ps(db, db));
         distance = _mm256_add_ps(distance, _mm256_sqrt_ps(squared));
-        intensity = _mm256_add_epi32(intensity, _mm256_add_epi32(_mm256_add_epi32(r, g), b));
+        intensity = _mm256_add_ps(intensity, _mm256_add_ps(_mm256_add_ps(r, g), b));
     }
-    alignas(32) float d[8], sr[8], sg[8], sb[8];
-    alignas(32) int32_t n[8];
-    _mm256_store_ps(d, distance);
-    _mm256_store_ps(sr, smoothR);
-    _mm256_store_ps(sg, smoothG);
-    _mm256_store_ps(sb, smoothB);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(n), intensity);
+
+    // The decision of Store, lane by lane: the same divisions in single
+    // precision and the same comparison in double. An all-black window
+    // (0 / 0) is left as it is.
+    const __m256 brightness = _mm256_div_ps(intensity, _mm256_set1_ps(mDenominator));
+    const __m256 ratio = _mm256_div_ps(distance, brightness);
+    const __m256d threshold = _mm256_set1_pd(mThreshold);
+    const __m256d lowBelow = _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(ratio)), threshold, _CMP_LT_OQ);
+    const __m256d highBelow = _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(ratio, 1)), threshold, _CMP_LT_OQ);
+    const int smoothed = _mm256_movemask_ps(_mm256_cmp_ps(brightness, zero, _CMP_GT_OQ)) &
+                         (_mm256_movemask_pd(lowBelow) | _mm256_movemask_pd(highBelow) << 4);
+    if (!smoothed)
+        return;
+
+    const __m256 divisor = _mm256_set1_ps(kSmoothedDivisor);
+    alignas(32) int32_t outR[8], outG[8], outB[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(outR), _mm256_cvttps_epi32(_mm256_div_ps(smoothR, divisor)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(outG), _mm256_cvttps_epi32(_mm256_div_ps(smoothG, divisor)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(outB), _mm256_cvttps_epi32(_mm256_div_ps(smoothB, divisor)));
     for (int lane = 0; lane < 8; ++lane)
-        Store(c + lane, d[lane], n[lane], sr[lane], sg[lane], sb[lane]);
+        if (smoothed & (1 << lane)) {
+            mOutput->mRed[c + lane] = static_cast<uint8_t>(outR[lane]);
+            mOutput->mGreen[c + lane] = static_cast<uint8_t>(outG[lane]);
+            mOutput->mBlue[c + lane] = static_cast<uint8_t>(outB[lane]);
+        }
 }
 #endif
 

@@ -57,6 +57,7 @@ private:
     float mSmoothingLevel = 0;
     // Smoothed where colour distance / brightness falls below this.
     double mThreshold = 0;
+
     std::unique_ptr<float[]> mWeights;
     // Per window position in row-major order: its weight and its offset
     // from the centre in the channel arrays.
