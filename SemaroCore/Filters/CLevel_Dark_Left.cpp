@@ -1,5 +1,6 @@
 #include "SemaroCore/Filters/CLevel_Dark_Left.h"
 
+#include "SemaroCore/Filters/LevelShiftRow.h"
 #include "SemaroCore/Filters/PixelMath.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -81,43 +82,18 @@ bool CLevel_Dark_Left::ApplyRow(unsigned y)
     if (mPath == Path::None)
         return true;
     BeginRow(y, kSrc, mPath == Path::Normal ? kNormalRowLine : kTouchRowLine);
-
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    const uint8_t* inR = mInput->mRed;
-    const uint8_t* inG = mInput->mGreen;
-    const uint8_t* inB = mInput->mBlue;
-    uint8_t* outR = mOutput->mRed;
-    uint8_t* outG = mOutput->mGreen;
-    uint8_t* outB = mOutput->mBlue;
-
-    for (size_t i = begin; i < end; ++i) {
-        const int r = inR[i], g = inG[i], b = inB[i];
-        const double w = mWeight[r + g + b];
-        if (mPath == Path::Normal) {
-            outR[i] = static_cast<uint8_t>(Shift(r, w, mDarkLevel));
-            outG[i] = static_cast<uint8_t>(Shift(g, w, mDarkLevel));
-            outB[i] = static_cast<uint8_t>(Shift(b, w, mDarkLevel));
-            continue;
-        }
-        int nr = r, ng = g, nb = b;
-        if (mTouchLevelRGB != 0) {
-            nr = Shift(r, w, mTouchLevelRGB);
-            ng = Shift(g, w, mTouchLevelRGB);
-            nb = Shift(b, w, mTouchLevelRGB);
-        }
-        // A channel's own level starts again from the input value and
-        // replaces the all-channel result.
-        if (mTouchLevelR != 0)
-            nr = Shift(r, w, mTouchLevelR);
-        if (mTouchLevelG != 0)
-            ng = Shift(g, w, mTouchLevelG);
-        if (mTouchLevelB != 0)
-            nb = Shift(b, w, mTouchLevelB);
-        outR[i] = static_cast<uint8_t>(nr);
-        outG[i] = static_cast<uint8_t>(ng);
-        outB[i] = static_cast<uint8_t>(nb);
-    }
+    SLevelShifts shifts;
+    shifts.touch = mPath == Path::Touch;
+    shifts.level = mDarkLevel;
+    shifts.touchRGB = mTouchLevelRGB;
+    shifts.touchR = mTouchLevelR;
+    shifts.touchG = mTouchLevelG;
+    shifts.touchB = mTouchLevelB;
+    shifts.onRGB = mTouchLevelRGB != 0;
+    shifts.onR = mTouchLevelR != 0;
+    shifts.onG = mTouchLevelG != 0;
+    shifts.onB = mTouchLevelB != 0;
+    ShiftLevelsOfRow(*mInput, *mOutput, y, mWeight, shifts, Shift);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "SemaroCore/Filters/CLevel_Light_Right.h"
 
+#include "SemaroCore/Filters/LevelShiftRow.h"
 #include "SemaroCore/Filters/PixelMath.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -81,42 +82,17 @@ bool CLevel_Light_Right::ApplyRow(unsigned y)
     if (mPath == Path::None)
         return true;
     BeginRow(y, kSrc, mPath == Path::Normal ? kNormalRowLine : kTouchRowLine);
-
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    const uint8_t* inR = mInput->mRed;
-    const uint8_t* inG = mInput->mGreen;
-    const uint8_t* inB = mInput->mBlue;
-    uint8_t* outR = mOutput->mRed;
-    uint8_t* outG = mOutput->mGreen;
-    uint8_t* outB = mOutput->mBlue;
-
-    for (size_t i = begin; i < end; ++i) {
-        const int r = inR[i], g = inG[i], b = inB[i];
-        const double w = mWeight[r + g + b];
-        if (mPath == Path::Normal) {
-            outR[i] = static_cast<uint8_t>(Shift(r, w, mLightLevel));
-            outG[i] = static_cast<uint8_t>(Shift(g, w, mLightLevel));
-            outB[i] = static_cast<uint8_t>(Shift(b, w, mLightLevel));
-            continue;
-        }
-        int nr = r, ng = g, nb = b;
-        if (mTouchRGB) {
-            nr = Shift(r, w, mTouchLevelRGB);
-            ng = Shift(g, w, mTouchLevelRGB);
-            nb = Shift(b, w, mTouchLevelRGB);
-        }
-        // A channel's own level starts again from the input value and
-        // replaces the all-channel result.
-        if (mTouchR)
-            nr = Shift(r, w, mTouchLevelR);
-        if (mTouchG)
-            ng = Shift(g, w, mTouchLevelG);
-        if (mTouchB)
-            nb = Shift(b, w, mTouchLevelB);
-        outR[i] = static_cast<uint8_t>(nr);
-        outG[i] = static_cast<uint8_t>(ng);
-        outB[i] = static_cast<uint8_t>(nb);
-    }
+    SLevelShifts shifts;
+    shifts.touch = mPath == Path::Touch;
+    shifts.level = mLightLevel;
+    shifts.touchRGB = mTouchLevelRGB;
+    shifts.touchR = mTouchLevelR;
+    shifts.touchG = mTouchLevelG;
+    shifts.touchB = mTouchLevelB;
+    shifts.onRGB = mTouchRGB;
+    shifts.onR = mTouchR;
+    shifts.onG = mTouchG;
+    shifts.onB = mTouchB;
+    ShiftLevelsOfRow(*mInput, *mOutput, y, mWeight, shifts, Shift);
     return true;
 }
