@@ -24,20 +24,6 @@ CAuto_Contrast_TEST::CAuto_Contrast_TEST(CUserParams* params, CARGBPlane* input,
 {
 }
 
-void CAuto_Contrast_TEST::SearchLumaLimits(int threshold)
-{
-    int i = SearchLimit(mParams->pHisto_Luma, threshold, 0, 255);
-    if (i != kNoLimit) {
-        mLumaLeft = i;
-        Log(4, "i= C_Left_limit:%d %f", i, static_cast<double>(mLumaLeft));
-    }
-    i = SearchLimit(mParams->pHisto_Luma, threshold, 255, 1);
-    if (i != kNoLimit) {
-        mLumaRight = i;
-        Log(4, "i= C_Right_limit:%d %f", i, static_cast<double>(mLumaRight));
-    }
-}
-
 bool CAuto_Contrast_TEST::PreApply()
 {
     CUserParams& p = *mParams;
@@ -59,7 +45,7 @@ bool CAuto_Contrast_TEST::PreApply()
     const int firstThreshold = side > kLargeImageSide ? static_cast<int>(0.1 * side) : 0;
     mLumaLeft = 0;
     mLumaRight = 255;
-    SearchLumaLimits(firstThreshold);
+    SearchLumaLimits(p.pHisto_Luma, firstThreshold, mLumaLeft, mLumaRight);
 
     p.m_Opaco = false;
     if (mLumaRight < 215 && mLumaLeft > 40) {
@@ -69,7 +55,7 @@ bool CAuto_Contrast_TEST::PreApply()
             n = 0;
         Log(4, "C_Left_limit: %f", static_cast<double>(mLumaLeft));
         Log(4, "C_Right_limit: %f", static_cast<double>(mLumaRight));
-        SearchLumaLimits(n);
+        SearchLumaLimits(p.pHisto_Luma, n, mLumaLeft, mLumaRight);
         for (int v = 0; v < 256; ++v)
             mLowContrast[v] = static_cast<uint8_t>(LowContrastStretch(v, mLumaLeft, mLumaRight));
         return true;

@@ -23,7 +23,6 @@ public:
     float mScale = 1.0f;
 
 private:
-    void SearchLumaLimits(int threshold);
 
     // m_Opaco set: the luma stretch of each channel value.
     uint8_t mLowContrast[256] = {};

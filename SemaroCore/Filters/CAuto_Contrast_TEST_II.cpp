@@ -32,20 +32,6 @@ int CAuto_Contrast_TEST_II::SoftenedRight(int index)
     return static_cast<int>(index + 0.5 * (255 - index));
 }
 
-void CAuto_Contrast_TEST_II::SearchLumaLimits(float threshold)
-{
-    int i = SearchLimit(mParams->pHisto_Luma, threshold, 0, 255);
-    if (i != kNoLimit) {
-        mLumaLeft = i;
-        Log(4, "i= C_Left_limit:%d %f", i, static_cast<double>(mLumaLeft));
-    }
-    i = SearchLimit(mParams->pHisto_Luma, threshold, 255, 1);
-    if (i != kNoLimit) {
-        mLumaRight = i;
-        Log(4, "i= C_Right_limit:%d %f", i, static_cast<double>(mLumaRight));
-    }
-}
-
 bool CAuto_Contrast_TEST_II::PreApply()
 {
     CUserParams& p = *mParams;
@@ -78,14 +64,14 @@ bool CAuto_Contrast_TEST_II::PreApply()
     mThreshold = firstThreshold;
     mLumaLeft = 0;
     mLumaRight = 255;
-    SearchLumaLimits(p.Shift_Level * mThreshold);
+    SearchLumaLimits(p.pHisto_Luma, p.Shift_Level * mThreshold, mLumaLeft, mLumaRight);
 
     if (mLumaRight < 215 && mLumaLeft > 40) {
         p.m_Opaco = true;
         mThreshold = side < kLargeImageSide ? 0.0f : static_cast<float>(side);
         Log(4, "C_Left_limit: %f", static_cast<double>(mLumaLeft));
         Log(4, "C_Right_limit: %f", static_cast<double>(mLumaRight));
-        SearchLumaLimits(p.Shift_Level * mThreshold);
+        SearchLumaLimits(p.pHisto_Luma, p.Shift_Level * mThreshold, mLumaLeft, mLumaRight);
         for (int v = 0; v < 256; ++v)
             mLowContrast[v] = static_cast<uint8_t>(LowContrastStretch(v, mLumaLeft, mLumaRight));
         return true;

@@ -31,7 +31,6 @@ public:
     float mThreshold = 0.0f;
 
 private:
-    void SearchLumaLimits(float threshold);
 
     // m_Opaco set: the luma stretch of each channel value.
     uint8_t mLowContrast[256] = {};
