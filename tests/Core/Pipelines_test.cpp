@@ -73,8 +73,8 @@ const std::vector<int> kFactoryModes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 TEST(EnhancementPipeline, EveryFactoryModeGivesTheSameBitsForEveryThreadCountAndRun)
 {
-    for (const char* photo : {"chelsea.png", "rocket.jpg"}) {
-        const auto image = LoadSamplePlane(photo, 160);
+    for (const char* photo : {"astronaut.png", "coffee.png", "chelsea.png", "rocket.jpg", "camera.png"}) {
+        const auto image = LoadSamplePlane(photo, 128);
         for (int mode : kFactoryModes) {
             std::unique_ptr<CARGBPlane> first;
             for (int threads : ThreadCountsToCompare())
