@@ -6,6 +6,7 @@
 #include "Utility/Log.h"
 #include "Utility/MessageBox.h"
 #include "Utility/QtLogBridge.h"
+#include "gui/SemaroGuiResources.h"
 #include "host/FilterInterface.h"
 #include "platform/PlatformPaths.h"
 #include "plugin/CARGBPlanePhotoshop.h"
@@ -91,6 +92,7 @@ void createApplication()
 __attribute__((constructor)) void onLibraryLoad()
 {
     createApplication();
+    InitSemaroGuiResources();
     InstallToolkitMessageBoxes();
 }
 

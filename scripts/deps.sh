@@ -9,6 +9,8 @@ packages=(
   libtbb-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick
+  libturbojpeg0-dev
+  xvfb xauth xdotool fonts-dejavu-core
 )
 
 missing=()

@@ -36,7 +36,15 @@ for flavour in "${flavours[@]}"; do
       ;;
   esac
   echo "=== $flavour tests"
-  (cd "$dir" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" "${labels[@]}") || status=1
+  if [ "$flavour" = tsan ]; then
+    (cd "$dir" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" "${labels[@]}") || status=1
+  else
+    (cd "$dir" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" -LE xvfb) || status=1
+    # Real input routing and keyboard state: one X server, one test at a time.
+    echo "=== $flavour tests under Xvfb"
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        env -u QT_QPA_PLATFORM ctest --output-on-failure -j 1 -L xvfb --no-tests=ignore) || status=1
+  fi
   unset ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS
 done
 exit $status
