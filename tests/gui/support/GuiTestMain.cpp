@@ -24,8 +24,10 @@ int main(int argc, char** argv)
         return 2;
     setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
 #ifdef SEMARO_XVFB_TESTS
-    // Real input routing and keyboard state: an X server (xvfb-run).
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Real input routing and keyboard state: an X server (xvfb-run). Without
+    // one the application could not start; the tests then skip themselves.
+    const char* display = getenv("DISPLAY");
+    setenv("QT_QPA_PLATFORM", display && *display ? "xcb" : "offscreen", 1);
 #else
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #endif
