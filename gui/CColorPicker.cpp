@@ -4,7 +4,6 @@
 #include "gui/CIntValidator_FixUp.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>

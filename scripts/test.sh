@@ -16,6 +16,9 @@ sandbox=$(mktemp -d)
 trap 'rm -rf "$sandbox"' EXIT
 export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_RUNTIME_DIR=$sandbox/runtime TMP=$sandbox/tmp
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$TMP" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+# No session bus either: without an address the toolkit's X11 platform tries
+# to autolaunch one, and libdbus leaks on that failed path.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$sandbox/no-session-bus
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY SEMARO_TMP_FILE TEMP SEMARO_DEBUG_MBOX
 

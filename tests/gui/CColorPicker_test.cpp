@@ -3,7 +3,6 @@
 
 #include "SyntheticPalette.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
