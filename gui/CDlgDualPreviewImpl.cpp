@@ -1,0 +1,7 @@
+#include "gui/CDlgDualPreviewImpl.h"
+
+CDlgDualPreviewImpl::CDlgDualPreviewImpl(QWidget* parent)
+    : CPreviewDialog(parent)
+{
+    setupUi(this);
+}

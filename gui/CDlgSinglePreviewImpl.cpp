@@ -1,0 +1,7 @@
+#include "gui/CDlgSinglePreviewImpl.h"
+
+CDlgSinglePreviewImpl::CDlgSinglePreviewImpl(QWidget* parent)
+    : CPreviewDialog(parent)
+{
+    setupUi(this);
+}
