@@ -29,6 +29,7 @@ for flavour in "${flavours[@]}"; do
       dir=build-asan; labels=()
       export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
       export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+      export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
       ;;
     tsan)
       dir=build-tsan; labels=(-L engine)
@@ -45,6 +46,6 @@ for flavour in "${flavours[@]}"; do
     (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
         env -u QT_QPA_PLATFORM ctest --output-on-failure -j 1 -L xvfb --no-tests=ignore) || status=1
   fi
-  unset ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS
 done
 exit $status
