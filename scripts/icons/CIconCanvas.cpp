@@ -59,13 +59,6 @@ QRgb interpolate(const std::vector<CIconCanvas::Stop>& stops, double t)
 
 } // namespace
 
-CIconCanvas::Paint CIconCanvas::Paint::solid(QRgb color)
-{
-    Paint p;
-    p.stops = {{0, color}};
-    return p;
-}
-
 CIconCanvas::Paint CIconCanvas::Paint::linear(QPointF from, QPointF to, std::vector<Stop> stops)
 {
     Paint p;

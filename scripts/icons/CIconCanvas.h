@@ -38,7 +38,6 @@ public:
         Paint() = default;
         // One colour: a colour stands wherever a paint is asked for.
         Paint(QRgb color) : stops{{0, color}} {}
-        static Paint solid(QRgb color);
         static Paint linear(QPointF from, QPointF to, std::vector<Stop> stops);
         static Paint radial(QPointF centre, double radius, QPointF focal, std::vector<Stop> stops);
         QRgb at(double x, double y) const;
@@ -51,15 +50,9 @@ public:
     int size() const { return mSize; }
 
     void fill(const QPainterPath& path, const Paint& paint, Blend blend = Blend::Over);
-    void fill(const QPainterPath& path, QRgb color) { fill(path, Paint::solid(color)); }
     // Fills the area a pen of this width covers along the path.
     void stroke(const QPainterPath& path, double width, const Paint& paint,
                 Qt::PenCapStyle cap = Qt::RoundCap, Qt::PenJoinStyle join = Qt::RoundJoin);
-    void stroke(const QPainterPath& path, double width, QRgb color,
-                Qt::PenCapStyle cap = Qt::RoundCap, Qt::PenJoinStyle join = Qt::RoundJoin)
-    {
-        stroke(path, width, Paint::solid(color), cap, join);
-    }
     // Makes the covered area transparent again.
     void erase(const QPainterPath& path);
 

@@ -237,9 +237,9 @@ void drawAutoColor(CIconCanvas& c)
 {
     const double r = 5.4;
     const QPainterPath red = circle(12, 8.2, r), green = circle(8.6, 14.3, r), blueDisc = circle(15.4, 14.3, r);
-    c.fill(red, Paint::solid(qRgb(240, 40, 34)), CIconCanvas::Blend::Add);
-    c.fill(green, Paint::solid(qRgb(30, 205, 60)), CIconCanvas::Blend::Add);
-    c.fill(blueDisc, Paint::solid(qRgb(32, 84, 245)), CIconCanvas::Blend::Add);
+    c.fill(red, Paint(qRgb(240, 40, 34)), CIconCanvas::Blend::Add);
+    c.fill(green, Paint(qRgb(30, 205, 60)), CIconCanvas::Blend::Add);
+    c.fill(blueDisc, Paint(qRgb(32, 84, 245)), CIconCanvas::Blend::Add);
     for (const QPainterPath& p : {red, green, blueDisc})
         c.stroke(p, 1.1, kInk);
 }
@@ -778,7 +778,6 @@ std::function<QImage()> pro(void (*draw)(CIconCanvas&))
 
 std::vector<IconImage> makeIconImages()
 {
-    using namespace std::placeholders;
     return {
         // The main window's column of modes.
         {"main/automatic.png", {"Main UI/Automatic01_24x24.png", "Mode_Automatic.png"}, icon(drawWand)},
