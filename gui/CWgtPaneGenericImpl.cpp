@@ -26,8 +26,15 @@ CWgtPaneGenericImpl::CWgtPaneGenericImpl(QWidget* parentDialog, EGUIMode mode)
     setupSlider(sldrGeneric, QString::fromStdString(mModeParams.mSingleLabel));
     sldrGeneric->setEnabled(true);
     sldrGeneric->setFixedWidth(kSliderWidth);
-    setSliderKind(sldrGeneric, mModeParams.mSingleToDisplay, mModeParams.mSingleFromDisplay, mModeParams.mSingleMin,
-                  mModeParams.mSingleMax, mModeParams.mSingleKind);
+    // The record holds the range in single precision; the conversion's own
+    // range is exact (0.1, not 0.100000001).
+    const SDisplayConversion* conversion = CDisplayConversions::find(mModeParams.mSingleToDisplay);
+    if (conversion && conversion->fromDisplay == mModeParams.mSingleFromDisplay)
+        setSliderKind(sldrGeneric, conversion->toDisplay, conversion->fromDisplay, conversion->rangeStart,
+                      conversion->rangeEnd, mModeParams.mSingleKind);
+    else
+        setSliderKind(sldrGeneric, mModeParams.mSingleToDisplay, mModeParams.mSingleFromDisplay,
+                      mModeParams.mSingleMin, mModeParams.mSingleMax, mModeParams.mSingleKind);
     sldrGeneric->setValue(*mModeParams.mSingleValue);
 
     if (mode == GUIMode_ColorFilter) {

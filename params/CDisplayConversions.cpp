@@ -42,6 +42,14 @@ const SDisplayConversion* CDisplayConversions::find(std::string_view name)
     return nullptr;
 }
 
+const SDisplayConversion* CDisplayConversions::find(DisplayConversion toDisplay)
+{
+    for (const SDisplayConversion& c : kConversions)
+        if (toDisplay == c.toDisplay)
+            return &c;
+    return nullptr;
+}
+
 double C::tenthToDisplay(double v) { return 0.1 * v; }
 double C::tenthFromDisplay(double d) { return 10 * d; }
 double C::hundredthToDisplay(double v) { return 0.01 * v; }

@@ -43,6 +43,8 @@ public:
     static const SDisplayConversion& get(EDisplayConversion which);
     // By name ("tenth", "brightness", ...); null for an unknown name.
     static const SDisplayConversion* find(std::string_view name);
+    // The pair whose first function is toDisplay; null when none is.
+    static const SDisplayConversion* find(DisplayConversion toDisplay);
 
     static double tenthToDisplay(double v);
     static double tenthFromDisplay(double d);

@@ -54,6 +54,7 @@ TEST(CDisplayConversions, EveryPairMapsTheTrackAndBack)
         SCOPED_TRACE(expected.name);
         ASSERT_STREQ(c.name, expected.name);
         EXPECT_EQ(CDisplayConversions::find(expected.name), &c);
+        EXPECT_EQ(CDisplayConversions::find(c.toDisplay), &c);
         EXPECT_EQ(c.rangeStart, expected.points[0].d);
         EXPECT_EQ(c.rangeEnd, expected.points[1].d);
         for (const Point& p : expected.points) {
