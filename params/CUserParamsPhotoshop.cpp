@@ -6,34 +6,6 @@
 
 namespace {
 
-// Display conversions of the single-filter sliders and their inverses.
-double sharpToDisplay(double v) { return 0.041 * v + 30; }
-double sharpFromDisplay(double d) { return (d - 30) * 24.390243902439025; }
-double perMilleToDisplay(double v) { return v / 1000; }
-double perMilleFromDisplay(double d) { return d * 1000; }
-double hundredthToDisplay(double v) { return 0.01 * v; }
-double hundredthFromDisplay(double d) { return d * 100; }
-double tenthToDisplay(double v) { return 0.1 * v; }
-double tenthFromDisplay(double d) { return d * 10; }
-double brightnessToDisplay(double v) { return v <= 500 ? 0.51 * v - 255 : 0.51 * (v - 500); }
-double brightnessFromDisplay(double d)
-{
-    return d < 0 ? (d + 255) * 1.9607843137254901 : d * 1.9607843137254901 + 500;
-}
-double gammaToDisplay(double v) { return v < 500 ? 0.0018 * v + 0.1 : 0.018 * (v - 500) + 1; }
-double gammaFromDisplay(double d)
-{
-    return d < 1 ? (d - 0.1) * 555.5555555555555 : (d - 1) * 55.55555555555556 + 500;
-}
-double spotsToDisplay(double v) { return 0.0995 * v + 0.5; }
-double spotsFromDisplay(double d) { return (d - 0.5) * 10.050251256281408; }
-double noiseToDisplay(double v) { return 0.0045 * v + 0.5; }
-double noiseFromDisplay(double d) { return (d - 0.5) * 222.22222222222223; }
-double moireToDisplay(double v) { return 0.0099 * v + 0.1; }
-double moireFromDisplay(double d) { return (d - 0.1) * 101.01010101010101; }
-double temperatureToDisplay(double v) { return 8 * v + 2000; }
-double temperatureFromDisplay(double d) { return (d - 2000) * 0.125; }
-
 const char* modeName(int mode)
 {
     switch (mode) {
@@ -91,16 +63,11 @@ CUserParamsPhotoshop::CUserParamsPhotoshop(const CUserParamsPhotoshop& other)
 CUserParamsPhotoshop& CUserParamsPhotoshop::operator=(const CUserParamsPhotoshop& other)
 {
     CUserParams::operator=(other);
-    // The slider pointer refers into its own record: a copy must point at
-    // its own field, not at the source's, which may be gone by the time the
+    // The slider pointers refer into their own record: a copy must point at
+    // its own fields, not at the source's, which may be gone by the time the
     // copy is read.
-    mSingleValue = nullptr;
-    if (other.mSingleValue) {
-        const char* base = reinterpret_cast<const char*>(&other);
-        const ptrdiff_t offset = reinterpret_cast<const char*>(other.mSingleValue) - base;
-        if (offset >= 0 && static_cast<size_t>(offset) + sizeof(float) <= sizeof(CUserParamsPhotoshop))
-            mSingleValue = reinterpret_cast<float*>(reinterpret_cast<char*>(this) + offset);
-    }
+    mSingleValue = other.singleValueIn(*this);
+    mSingleEnabled = other.singleEnabledIn(*this);
     mSingleLabel = other.mSingleLabel;
     mSingleKind = other.mSingleKind;
     mSingleMin = other.mSingleMin;
@@ -239,45 +206,75 @@ void CUserParamsPhotoshop::applyPreset(int mode)
 
 void CUserParamsPhotoshop::applySingleFilter(int mode)
 {
+    using E = EDisplayConversion;
     struct SSingle {
         bool CSliderParams::*flag;
         float CSliderParams::*value;
         float initial;
         const char* label;
         int kind;
-        float min, max;
-        DisplayConversion to, from;
+        E conversion;
     };
     static const SSingle kSingles[] = {
-        {&CSliderParams::SemaroLevelEnabled, &CSliderParams::SemaroLevelValue, 0, "Sharpness I", 6, 30, 71, sharpToDisplay, sharpFromDisplay},
-        {&CSliderParams::SemaroLevel3Enabled, &CSliderParams::SemaroLevel3Value, 0, "Smart Blur", 9, 0, 1, perMilleToDisplay, perMilleFromDisplay},
-        {&CSliderParams::ClarityFilterEnabled, &CSliderParams::ClarityFilterValue, 0, "Illumination", 7, 0, 10, hundredthToDisplay, hundredthFromDisplay},
-        {&CSliderParams::DigitalFlashEnabled, &CSliderParams::mDigital_Flash_Value, 0, "Digital Flash", 8, 0, 100, tenthToDisplay, tenthFromDisplay},
-        {&CSliderParams::SaturationEnabled, &CSliderParams::SaturationValue, 500, "Saturation", 8, 0, 10, hundredthToDisplay, hundredthFromDisplay},
-        {&CSliderParams::Contrast2Enabled, &CSliderParams::Contrast2Value, 0, "Contrast", 1, 0, 100, tenthToDisplay, tenthFromDisplay},
-        {&CSliderParams::Brightness2Enabled, &CSliderParams::Brightness2Value, 500, "Brightness", 2, -255, 255, brightnessToDisplay, brightnessFromDisplay},
-        {&CSliderParams::PerceptualGammaEnabled, &CSliderParams::PerceptualGamma, 500, "Gamma", 12, 0.1f, 10, gammaToDisplay, gammaFromDisplay},
-        {&CSliderParams::SaltPepperEnabled, &CSliderParams::SaltPepperValue, 0, "B&W Spots", 1, 0.5f, 100, spotsToDisplay, spotsFromDisplay},
-        {&CSliderParams::BilinearFilteringEnabled, &CSliderParams::BilinearFilteringValue, 0, "Noise", 1, 0.5f, 5, noiseToDisplay, noiseFromDisplay},
-        {&CSliderParams::Moire_Enabled, &CSliderParams::mMoire_Value, 0, "Moire", 1, 0.1f, 10, moireToDisplay, moireFromDisplay},
-        {&CSliderParams::Temperature_Enabled, &CSliderParams::Temperature_Value, 0, "Temperature", 11, 2000, 10000, temperatureToDisplay, temperatureFromDisplay},
-        {&CSliderParams::mAuto_Color_Enabled, &CSliderParams::mAuto_Color_Value, 0, "AutoColor", 1, 0, 100, tenthToDisplay, tenthFromDisplay},
-        {&CSliderParams::mColor_Effect_Intensity_Enabled, &CSliderParams::mColor_Effect_Intensity_Value, 0, "Color Filter", 11, 0, 100, tenthToDisplay, tenthFromDisplay},
+        {&CSliderParams::SemaroLevelEnabled, &CSliderParams::SemaroLevelValue, 0, "Sharpness I", 6, E::Sharpness},
+        {&CSliderParams::SemaroLevel3Enabled, &CSliderParams::SemaroLevel3Value, 0, "Smart Blur", 9, E::Thousandth},
+        {&CSliderParams::ClarityFilterEnabled, &CSliderParams::ClarityFilterValue, 0, "Illumination", 7, E::Hundredth},
+        {&CSliderParams::DigitalFlashEnabled, &CSliderParams::mDigital_Flash_Value, 0, "Digital Flash", 8, E::Tenth},
+        {&CSliderParams::SaturationEnabled, &CSliderParams::SaturationValue, 500, "Saturation", 8, E::Hundredth},
+        {&CSliderParams::Contrast2Enabled, &CSliderParams::Contrast2Value, 0, "Contrast", 1, E::Tenth},
+        {&CSliderParams::Brightness2Enabled, &CSliderParams::Brightness2Value, 500, "Brightness", 2, E::Brightness},
+        {&CSliderParams::PerceptualGammaEnabled, &CSliderParams::PerceptualGamma, 500, "Gamma", 12, E::Gamma},
+        {&CSliderParams::SaltPepperEnabled, &CSliderParams::SaltPepperValue, 0, "B&W Spots", 1, E::Spots},
+        {&CSliderParams::BilinearFilteringEnabled, &CSliderParams::BilinearFilteringValue, 0, "Noise", 1, E::Noise},
+        {&CSliderParams::Moire_Enabled, &CSliderParams::mMoire_Value, 0, "Moire", 1, E::Moire},
+        {&CSliderParams::Temperature_Enabled, &CSliderParams::Temperature_Value, 0, "Temperature", 11, E::Temperature},
+        {&CSliderParams::mAuto_Color_Enabled, &CSliderParams::mAuto_Color_Value, 0, "AutoColor", 1, E::Tenth},
+        {&CSliderParams::mColor_Effect_Intensity_Enabled, &CSliderParams::mColor_Effect_Intensity_Value, 0,
+         "Color Filter", 11, E::Tenth},
     };
     const SSingle& s = kSingles[mode - GUIMode_SmartSharpness];
+    const SDisplayConversion& conversion = CDisplayConversions::get(s.conversion);
     CSliderParams& sliders = *this;
     sliders.*s.flag = true;
     sliders.*s.value = s.initial;
     mSingleValue = &(sliders.*s.value);
+    mSingleEnabled = &(sliders.*s.flag);
     mSingleLabel = s.label;
     mSingleKind = s.kind;
-    mSingleMin = s.min;
-    mSingleMax = s.max;
-    mSingleToDisplay = s.to;
-    mSingleFromDisplay = s.from;
+    mSingleMin = static_cast<float>(conversion.rangeStart);
+    mSingleMax = static_cast<float>(conversion.rangeEnd);
+    mSingleToDisplay = conversion.toDisplay;
+    mSingleFromDisplay = conversion.fromDisplay;
     if (mode == GUIMode_ColorFilter) {
         mColor_Value_R = 0;
         mColor_Value_G = 255;
         mColor_Value_B = 0;
     }
+}
+
+namespace {
+
+// The same field of another slider block; null unless the pointer lies
+// inside this block.
+template <class T> T* sameFieldIn(const CSliderParams& own, const T* field, CSliderParams& other)
+{
+    if (!field)
+        return nullptr;
+    const char* base = reinterpret_cast<const char*>(&own);
+    const ptrdiff_t offset = reinterpret_cast<const char*>(field) - base;
+    if (offset < 0 || static_cast<size_t>(offset) + sizeof(T) > sizeof(CSliderParams))
+        return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(&other) + offset);
+}
+
+} // namespace
+
+float* CUserParamsPhotoshop::singleValueIn(CSliderParams& other) const
+{
+    return sameFieldIn<float>(*this, mSingleValue, other);
+}
+
+bool* CUserParamsPhotoshop::singleEnabledIn(CSliderParams& other) const
+{
+    return sameFieldIn<bool>(*this, mSingleEnabled, other);
 }

@@ -195,7 +195,9 @@ TEST(CUserParamsPhotoshop, CopyPointsAtItsOwnSliderField)
         copy = source;
     }
     ASSERT_EQ(copy.mSingleValue, &copy.SaturationValue);
+    EXPECT_EQ(copy.mSingleEnabled, &copy.SaturationEnabled);
     EXPECT_EQ(*copy.mSingleValue, 640);
     const CUserParamsPhotoshop constructed(copy);
     EXPECT_EQ(constructed.mSingleValue, &constructed.SaturationValue);
+    EXPECT_EQ(constructed.mSingleEnabled, &constructed.SaturationEnabled);
 }
