@@ -2,6 +2,7 @@
 
 #include "gui/CColorPicker.h"
 #include "gui/CSemaroSliderBlockImpl.h"
+#include "gui/CWgtPaneAdvancedImpl.h"
 #include "params/CUserParamsPhotoshop.h"
 #include "presets/SettingsStore.h"
 #include "Utility/Log.h"
@@ -370,4 +371,24 @@ bool CPresetStore::deletePreset(int mode, const QString& name)
     warn(kWarningTitle, QStringLiteral("The preset \"%1\" was not deleted: the settings file %2 could not be written.")
                             .arg(name, settings.fileName()));
     return false;
+}
+
+bool CPresetStore::ensureFactoryPresets()
+{
+    const QStringList stored = presetNames(GUIMode_Advanced, true);
+    QStringList missing;
+    for (const QString& name : factoryPresetNames()) {
+        if (!stored.contains(name))
+            missing.append(name);
+    }
+    if (missing.isEmpty())
+        return true;
+    CWgtPaneAdvancedImpl pane(nullptr);
+    for (const QString& name : missing) {
+        Log(4, "Writing the factory preset %s.", qPrintable(name));
+        pane.resetToFactory(name);
+        if (!write(&pane, GUIMode_Advanced, name))
+            return false;
+    }
+    return true;
 }

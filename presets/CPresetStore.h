@@ -64,6 +64,12 @@ public:
     // would remove every preset of the mode), and so is the batch preset.
     bool deletePreset(int mode, const QString& name);
 
+    // Writes the factory presets that are missing from the Advanced mode,
+    // each from an Advanced pane reset to its factory values; the others are
+    // left alone, so a factory preset the user saved over keeps the user's
+    // values. False when the store could not be written (one box says so).
+    bool ensureFactoryPresets();
+
 private:
     friend class CBatchMode;
 
