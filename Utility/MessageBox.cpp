@@ -14,10 +14,15 @@ void* gHandlerUser = nullptr;
 int logOnly(const SMessageBox& box, void*)
 {
     Log(2, "Message box \"%s\": %s", box.title.c_str(), box.text.c_str());
-    return MsgButtonOk;
+    return UnseenBoxAnswer(box.buttons);
 }
 
 } // namespace
+
+int UnseenBoxAnswer(int buttons)
+{
+    return (buttons & MsgButtonNo) ? MsgButtonNo : MsgButtonOk;
+}
 
 void SetMessageBoxHandler(MessageBoxHandler handler, void* user)
 {
@@ -36,6 +41,16 @@ int ShowMessageBox(const SMessageBox& box)
         user = gHandlerUser;
     }
     return handler(box, user);
+}
+
+bool AskYesNo(const std::string& title, const std::string& text)
+{
+    SMessageBox box;
+    box.title = title;
+    box.text = text;
+    box.icon = EMsgIcon::Question;
+    box.buttons = MsgButtonYes | MsgButtonNo;
+    return ShowMessageBox(box) == MsgButtonYes;
 }
 
 int ShowDebugWarning(const std::string& title, const std::string& text)

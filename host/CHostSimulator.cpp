@@ -506,6 +506,12 @@ int CHostSimulator::MessageBoxThunk(const char* title, const char* text, int ico
             }
         }
     }
+    if (buttons & (SemaroButtonYes | SemaroButtonNo)) {
+        const int answer = self ? self->mQuestionAnswer : int(SemaroButtonNo);
+        if (buttons & answer)
+            return answer;
+        return (buttons & SemaroButtonNo) ? int(SemaroButtonNo) : int(SemaroButtonYes);
+    }
     // A user who reads a box and confirms it.
     if (buttons & SemaroButtonOk)
         return SemaroButtonOk;

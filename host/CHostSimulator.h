@@ -91,6 +91,9 @@ public:
     bool setUiStep(UiStep step);
     // Called for every message box as it is shown (they are recorded anyway).
     void setMessageBoxListener(MessageBoxListener listener) { mMessageBoxListener = std::move(listener); }
+    // What a question (a box with Yes and No) is answered with; No unless
+    // told otherwise, since nobody reads the boxes of a host without a desktop.
+    void setQuestionAnswer(int button) { mQuestionAnswer = button; }
 
     static UiStep AcceptStep();
     static UiStep CancelStep();
@@ -169,6 +172,7 @@ private:
     std::string mLoadError;
     UiStep mUiStep;
     MessageBoxListener mMessageBoxListener;
+    int mQuestionAnswer = SemaroButtonNo;
 
     FilterRecord mRecord{};
     AboutRecord mAboutRecord{};

@@ -188,6 +188,8 @@ const char* IconName(int icon)
         return "warning";
     case SemaroIconCritical:
         return "critical";
+    case SemaroIconQuestion:
+        return "question";
     default:
         return "information";
     }

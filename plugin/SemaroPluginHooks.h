@@ -34,9 +34,16 @@ typedef int (*SemaroUiStepProc)(intptr_t hostWindow, const SemaroPlaneView* inpu
                                 void* user, char* failMessage, int failMessageSize);
 
 /* Icons of a message box. */
-enum { SemaroIconInformation = 0, SemaroIconWarning = 1, SemaroIconCritical = 2 };
-/* Buttons, as a bit set; the handler returns the one pressed. */
-enum { SemaroButtonOk = 0x00000400, SemaroButtonCancel = 0x00400000 };
+enum { SemaroIconInformation = 0, SemaroIconWarning = 1, SemaroIconCritical = 2, SemaroIconQuestion = 3 };
+/* Buttons, as a bit set; the handler returns the one pressed. A question
+ * offers Yes and No and acts only on Yes: any other answer counts as No, so
+ * a handler that answers without showing the box confirms nothing. */
+enum {
+    SemaroButtonOk = 0x00000400,
+    SemaroButtonYes = 0x00004000,
+    SemaroButtonNo = 0x00010000,
+    SemaroButtonCancel = 0x00400000
+};
 
 typedef int (*SemaroMessageBoxProc)(const char* title, const char* text, int icon, int buttons, void* user);
 

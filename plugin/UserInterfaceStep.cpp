@@ -13,6 +13,14 @@
 
 #define SEMARO_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Buttons cross the hook and reach the toolkit's box unchanged.
+static_assert(SemaroButtonOk == MsgButtonOk && SemaroButtonYes == MsgButtonYes && SemaroButtonNo == MsgButtonNo
+                  && SemaroButtonCancel == MsgButtonCancel,
+              "the hooks' buttons are the seam's");
+static_assert(MsgButtonOk == QMessageBox::Ok && MsgButtonYes == QMessageBox::Yes && MsgButtonNo == QMessageBox::No
+                  && MsgButtonCancel == QMessageBox::Cancel,
+              "the seam's buttons are the toolkit's");
+
 namespace {
 
 const char kSrc[] = "plugin/UserInterfaceStep";
@@ -33,12 +41,14 @@ int toolkitBox(const SMessageBox& box, void*)
     // Without a widget application (a host with only a core application)
     // no box can be shown; the log keeps the message.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return MsgButtonOk;
+        return UnseenBoxAnswer(box.buttons);
     QMessageBox::Icon icon = QMessageBox::Information;
     if (box.icon == EMsgIcon::Warning)
         icon = QMessageBox::Warning;
     else if (box.icon == EMsgIcon::Critical)
         icon = QMessageBox::Critical;
+    else if (box.icon == EMsgIcon::Question)
+        icon = QMessageBox::Question;
     QMessageBox message(icon, QString::fromStdString(box.title), QString::fromStdString(box.text),
                         QMessageBox::StandardButtons(box.buttons));
     return message.exec();
@@ -55,9 +65,10 @@ int hookBox(const SMessageBox& box, void*)
     }
     if (!hook)
         return toolkitBox(box, nullptr);
-    const int icon = box.icon == EMsgIcon::Critical  ? SemaroIconCritical
-                     : box.icon == EMsgIcon::Warning ? SemaroIconWarning
-                                                     : SemaroIconInformation;
+    const int icon = box.icon == EMsgIcon::Critical   ? SemaroIconCritical
+                     : box.icon == EMsgIcon::Warning  ? SemaroIconWarning
+                     : box.icon == EMsgIcon::Question ? SemaroIconQuestion
+                                                      : SemaroIconInformation;
     return hook(box.title.c_str(), box.text.c_str(), icon, box.buttons, user);
 }
 

@@ -388,14 +388,19 @@ TEST_F(HostSimulatorTest, RecordsMessageBoxesAndAnswersThemLikeAUser)
     EXPECT_EQ(show("Norvane Semaro", "first\nsecond", SemaroIconCritical, SemaroButtonOk), SemaroButtonOk);
     EXPECT_EQ(show("Ask", "sure?", SemaroIconWarning, SemaroButtonOk | SemaroButtonCancel), SemaroButtonOk);
     EXPECT_EQ(show("Only cancel", "", SemaroIconInformation, SemaroButtonCancel), SemaroButtonCancel);
+    // Nobody reads the boxes: a question is never confirmed unless the host is told to.
+    EXPECT_EQ(show("Delete?", "", SemaroIconQuestion, SemaroButtonYes | SemaroButtonNo), SemaroButtonNo);
+    host->setQuestionAnswer(SemaroButtonYes);
+    EXPECT_EQ(show("Delete?", "", SemaroIconQuestion, SemaroButtonYes | SemaroButtonNo), SemaroButtonYes);
+    host->setQuestionAnswer(SemaroButtonNo);
 
     const auto& boxes = host->messageBoxes();
-    ASSERT_EQ(boxes.size(), 3u);
+    ASSERT_EQ(boxes.size(), 5u);
     EXPECT_EQ(boxes[0].title, "Norvane Semaro");
     EXPECT_EQ(boxes[0].text, "first\nsecond");
     EXPECT_EQ(boxes[0].icon, SemaroIconCritical);
     EXPECT_EQ(boxes[1].buttons, SemaroButtonOk | SemaroButtonCancel);
-    EXPECT_EQ(heard, (std::vector<std::string>{"Norvane Semaro", "Ask", "Only cancel"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"Norvane Semaro", "Ask", "Only cancel", "Delete?", "Delete?"}));
 
     // The module outlives the host: it must not call back into a dead one.
     host.reset();

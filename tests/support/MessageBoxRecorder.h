@@ -13,11 +13,14 @@ public:
     ~MessageBoxRecorder() { SetMessageBoxHandler(nullptr, nullptr); }
 
     std::vector<SMessageBox> boxes;
+    // What every box is answered with.
+    int answer = MsgButtonOk;
 
 private:
     static int record(const SMessageBox& box, void* user)
     {
-        static_cast<MessageBoxRecorder*>(user)->boxes.push_back(box);
-        return MsgButtonOk;
+        auto* self = static_cast<MessageBoxRecorder*>(user);
+        self->boxes.push_back(box);
+        return self->answer;
     }
 };
