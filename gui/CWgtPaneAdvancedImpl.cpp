@@ -5,6 +5,7 @@
 #include "gui/CColorPicker.h"
 #include "gui/CSemaroSliderBlockImpl.h"
 #include "params/CUserParamsPhotoshop.h"
+#include "presets/CPresetStore.h"
 
 #include <QByteArray>
 
@@ -53,21 +54,6 @@ const SSlider kSliders[] = {
     {&U::sldrFade, "Fade", &P::mFade_Value, &P::mFade_Enabled, E::Tenth, 10},
     {&U::sldrColorFilter, "Color Filter", &P::mColor_Effect_Intensity_Value, &P::mColor_Effect_Intensity_Enabled,
      E::Tenth, 4},
-};
-
-// The factory presets and the modes whose records hold their values.
-struct SFactoryPreset
-{
-    const char* name;
-    EGUIMode mode;
-};
-const SFactoryPreset kFactoryPresets[] = {
-    {"Automatic", GUIMode_Automatic},     {"AutomaticPro", GUIMode_AutomaticPro},
-    {"AutoContrast", GUIMode_AutoContrast}, {"AutoLevels", GUIMode_AutoLevels},
-    {"AutoColor", GUIMode_AutoColor},     {"AutoSaturation", GUIMode_AutoSaturation},
-    {"Portrait", GUIMode_Portrait},       {"PortraitPro", GUIMode_PortraitPro},
-    {"Macro", GUIMode_Macro},             {"MacroPro", GUIMode_MacroPro},
-    {"Landscape", GUIMode_Landscape},     {"LandscapePro", GUIMode_LandscapePro},
 };
 
 // Prints as the factory presets are logged: the default column is always 0.
@@ -129,16 +115,8 @@ void CWgtPaneAdvancedImpl::coreFinished(bool completed)
 
 void CWgtPaneAdvancedImpl::loadFactoryValues(const QString& name)
 {
-    const QByteArray latin = name.toLatin1();
-    for (const SFactoryPreset& preset : kFactoryPresets) {
-        if (name == QLatin1String(preset.name)) {
-            showParams(CUserParamsPhotoshop(preset.mode), true);
-            return;
-        }
-    }
-    // Not a factory preset: every control off, as the Advanced mode's record has them.
-    Log(2, "CWgtPaneAdvancedImpl::loadFactoryValues: %s is not a factory preset.", latin.constData());
-    showParams(CUserParamsPhotoshop(GUIMode_Advanced), true);
+    // An unknown name is reported by the store, which then answers Portrait.
+    showParams(CUserParamsPhotoshop(CPresetStore::instance().modeOfFactoryPreset(name)), true);
 }
 
 void CWgtPaneAdvancedImpl::showParams(const CUserParamsPhotoshop& params, bool log)

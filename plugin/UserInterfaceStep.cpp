@@ -14,11 +14,12 @@
 #define SEMARO_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Buttons cross the hook and reach the toolkit's box unchanged.
-static_assert(SemaroButtonOk == MsgButtonOk && SemaroButtonYes == MsgButtonYes && SemaroButtonNo == MsgButtonNo
-                  && SemaroButtonCancel == MsgButtonCancel,
+constexpr int kBit(int button) { return button; }
+static_assert(kBit(SemaroButtonOk) == kBit(MsgButtonOk) && kBit(SemaroButtonYes) == kBit(MsgButtonYes)
+                  && kBit(SemaroButtonNo) == kBit(MsgButtonNo) && kBit(SemaroButtonCancel) == kBit(MsgButtonCancel),
               "the hooks' buttons are the seam's");
-static_assert(MsgButtonOk == QMessageBox::Ok && MsgButtonYes == QMessageBox::Yes && MsgButtonNo == QMessageBox::No
-                  && MsgButtonCancel == QMessageBox::Cancel,
+static_assert(kBit(MsgButtonOk) == kBit(QMessageBox::Ok) && kBit(MsgButtonYes) == kBit(QMessageBox::Yes)
+                  && kBit(MsgButtonNo) == kBit(QMessageBox::No) && kBit(MsgButtonCancel) == kBit(QMessageBox::Cancel),
               "the seam's buttons are the toolkit's");
 
 namespace {
