@@ -1,0 +1,11 @@
+#pragma once
+
+class CScreenshot;
+
+// One function per picture set; each shows its windows, writes its PNGs and
+// closes them again. A new scene is declared here, defined in a source file
+// of its own, and listed in the table of SemaroScreenshots.cpp.
+void sceneSliderBlocks(const CScreenshot& shot);
+void sceneColorPicker(const CScreenshot& shot);
+void sceneStatusIndicator(const CScreenshot& shot);
+void sceneDualPreview(const CScreenshot& shot);
