@@ -28,6 +28,9 @@ const SScene kScenes[] = {
     {"picker", sceneColorPicker},
     {"status", sceneStatusIndicator},
     {"preview", sceneDualPreview},
+    {"processing", sceneProcessingWindow},
+    {"finaltouch", sceneFinalTouch},
+    {"oneclick", sceneOneClickProgress},
 };
 
 } // namespace
