@@ -1,0 +1,67 @@
+#pragma once
+
+// What the vectorised row loops share: the choice between eight lanes at
+// once and the plain per-pixel path, and the moves between 8-bit channel
+// values and 32-bit lanes. Every lane repeats the plain path's arithmetic in
+// the same order and precision (IEEE single and double, no fused
+// multiply-add), so both paths give the same bits.
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define SEMARO_WIDE_LANES 1
+#define SEMARO_WIDE __attribute__((target("avx2")))
+#endif
+
+namespace SimdLanes {
+
+constexpr int kWide = 8;
+
+// Whether a filter prepared now may take eight lanes at once: the processor
+// has the instructions and the plain path was not asked for.
+bool Wide();
+
+// Forces the plain path (false) for every filter prepared afterwards, so
+// that tests can compare both paths on one machine; true gives the
+// processor's choice back.
+void AllowWide(bool allowed);
+
+#if defined(SEMARO_WIDE_LANES)
+
+// Eight consecutive 8-bit values as eight 32-bit integers.
+SEMARO_WIDE inline __m256i LoadInts(const uint8_t* p)
+{
+    int64_t packed;
+    std::memcpy(&packed, p, sizeof packed);
+    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(packed));
+}
+
+// The same as single-precision values (exact: whole numbers below 256).
+SEMARO_WIDE inline __m256 LoadFloats(const uint8_t* p)
+{
+    return _mm256_cvtepi32_ps(LoadInts(p));
+}
+
+// Eight 32-bit integers of 0..255 as eight consecutive 8-bit values.
+SEMARO_WIDE inline void StoreBytes(uint8_t* p, __m256i v)
+{
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
+}
+
+// Eight whole numbers each truncated from the product of an integer and a
+// single-precision factor, both taken in double precision.
+SEMARO_WIDE inline __m256i TruncatedDoubleProduct(__m256i v, __m256 factor)
+{
+    const __m128i low = _mm256_cvttpd_epi32(
+        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), _mm256_cvtps_pd(_mm256_castps256_ps128(factor))));
+    const __m128i high = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)),
+                                                           _mm256_cvtps_pd(_mm256_extractf128_ps(factor, 1))));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+#endif
+
+} // namespace SimdLanes
