@@ -95,6 +95,22 @@ TEST(EnhancementPipeline, EveryFactoryModeGivesTheSameBitsForEveryThreadCountAnd
     CGenericEx::clearExceptionStack();
 }
 
+TEST(EnhancementPipeline, TheSaturationModeAtItsNeutralValueChangesNoPhoto)
+{
+    for (const char* photo : {"astronaut.png", "coffee.png", "chelsea.png", "rocket.jpg", "camera.png"}) {
+        const auto image = LoadSamplePlane(photo);
+        const CUserParamsPhotoshop params(GUIMode_Saturation);
+        ASSERT_EQ(params.SaturationValue, 500);
+        CRun run(*image);
+        LogCapture log(4);
+        run.run<CThreadedCore_Semaro>(params);
+        ASSERT_TRUE(run.done) << photo;
+        EXPECT_TRUE(log.hasLine("CSaturation Condition matched.")) << photo;
+        EXPECT_EQ(PlaneDifference(run.output(), *image), "") << photo;
+    }
+    CGenericEx::clearExceptionStack();
+}
+
 TEST(EnhancementPipeline, WithEveryFlagClearNothingChangesButEveryStepIsReported)
 {
     const auto image = LoadSamplePlane("coffee.png", 120);
