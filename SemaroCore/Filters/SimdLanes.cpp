@@ -9,7 +9,7 @@ namespace {
 bool ProcessorHasWideLanes()
 {
 #if defined(SEMARO_WIDE_LANES)
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = WideLanes::Available();
     return has;
 #else
     return false;

@@ -1,16 +1,17 @@
 #pragma once
 
-// What the vectorised row loops share: the choice between eight lanes at
-// once and the plain per-pixel path, and the moves between 8-bit channel
-// values and 32-bit lanes. Every lane repeats the plain path's arithmetic in
-// the same order and precision (IEEE single and double, no fused
-// multiply-add), so both paths give the same bits.
+// What the vectorised neighbourhood rows share, on top of WideLanes: the
+// choice between eight lanes at once and the plain per-pixel path (which
+// tests can force), and a few moves between 8-bit channel values and 32-bit
+// lanes. Every lane repeats the plain path's arithmetic in the same order
+// and precision (IEEE single and double, no fused multiply-add), so both
+// paths give the same bits.
+
+#include "SemaroCore/Filters/WideLanes.h"
 
 #include <cstdint>
-#include <cstring>
 
 #if defined(__x86_64__)
-#include <immintrin.h>
 #define SEMARO_WIDE_LANES 1
 #define SEMARO_WIDE __attribute__((target("avx2")))
 #endif
@@ -33,9 +34,7 @@ void AllowWide(bool allowed);
 // Eight consecutive 8-bit values as eight 32-bit integers.
 SEMARO_WIDE inline __m256i LoadInts(const uint8_t* p)
 {
-    int64_t packed;
-    std::memcpy(&packed, p, sizeof packed);
-    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(packed));
+    return WideLanes::Load8(p);
 }
 
 // The same as single-precision values (exact: whole numbers below 256).
@@ -47,8 +46,7 @@ SEMARO_WIDE inline __m256 LoadFloats(const uint8_t* p)
 // Eight 32-bit integers of 0..255 as eight consecutive 8-bit values.
 SEMARO_WIDE inline void StoreBytes(uint8_t* p, __m256i v)
 {
-    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
+    WideLanes::Store8(p, v);
 }
 
 // Eight whole numbers each truncated from the product of an integer and a
