@@ -90,6 +90,11 @@ TEST(EnhancementPipeline, EveryFactoryModeGivesTheSameBitsForEveryThreadCountAnd
                             << photo << " mode " << mode << ", " << threads << " threads";
                     }
                 }
+            // The rows' plain path gives the bits of the wide one.
+            CRun plain(*image);
+            WithRowPath({"plain", false}, [&] { plain.run<CThreadedCore_Semaro>(CUserParamsPhotoshop(mode)); });
+            ASSERT_TRUE(plain.done) << photo << " mode " << mode;
+            ASSERT_EQ(PlaneDifference(plain.output(), *first), "") << photo << " mode " << mode << ", plain path";
         }
     }
     CGenericEx::clearExceptionStack();
