@@ -198,11 +198,34 @@ TEST(Super_SEM, PhotoMatchesReferenceForEveryThreadCount)
         const auto original = LoadSamplePlane("astronaut.png", 203);
         const auto reference = ReferenceSmoothing(*original, slider);
         ASSERT_GT(ChangedPixels(*reference, *original), 0);
-        for (int threads : ThreadCountsToCompare()) {
+        for (const RowPath& path : RowPathsToCompare())
+            for (int threads : ThreadCountsToCompare()) {
+                CARGBPlane plane(*original, "plane");
+                CUserParams p = SmoothingParams(slider);
+                WithRowPath(path, [&] { WithThreads(threads, [&] { ASSERT_TRUE(RunFilter<Super_SEM>(p, plane)); }); });
+                EXPECT_EQ(PlaneDifference(plane, *reference), "")
+                    << "slider " << slider << " threads " << threads << ", " << path;
+            }
+    }
+}
+
+// Widths that leave columns after the last block of eight and of four, on a
+// slightly noisy area that is smoothed everywhere but in a textured band, so
+// that a block writing past its columns shows.
+TEST(Super_SEM, OddWidthsMatchReferenceOnEveryPath)
+{
+    for (int width : {7, 10, 13, 14, 15, 19, 22, 30}) {
+        const auto original = MakePlaneFrom(width, 9, [](int x, int y) {
+            const int n = (x * 37 + y * 11) % 7;
+            return x % 11 == 9 ? RGB{40 + 30 * n, 200 - 20 * n, 90} : RGB{120 + n, 118 + n, 121};
+        });
+        const auto reference = ReferenceSmoothing(*original, 300);
+        ASSERT_GT(ChangedPixels(*reference, *original), 0) << "width " << width;
+        for (const RowPath& path : RowPathsToCompare()) {
             CARGBPlane plane(*original, "plane");
-            CUserParams p = SmoothingParams(slider);
-            WithThreads(threads, [&] { ASSERT_TRUE(RunFilter<Super_SEM>(p, plane)); });
-            EXPECT_EQ(PlaneDifference(plane, *reference), "") << "slider " << slider << " threads " << threads;
+            CUserParams p = SmoothingParams(300);
+            WithRowPath(path, [&] { ASSERT_TRUE(RunFilter<Super_SEM>(p, plane)); });
+            EXPECT_EQ(PlaneDifference(plane, *reference), "") << "width " << width << ", " << path;
         }
     }
 }
