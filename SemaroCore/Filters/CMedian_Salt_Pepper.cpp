@@ -78,8 +78,9 @@ SEMARO_WIDE void FilterEight(const CARGBPlane& in, CARGBPlane& out, size_t c, fl
         return;
     }
 
-    const __m256i median = _mm256_max_epi32(_mm256_min_epi32(_mm256_max_epi32(upperLeft, upper), _mm256_max_epi32(left, centre)),
-                                            _mm256_max_epi32(_mm256_min_epi32(upperLeft, upper), _mm256_min_epi32(left, centre)));
+    const __m256i upperHigh = _mm256_max_epi32(upperLeft, upper), lowerHigh = _mm256_max_epi32(left, centre);
+    const __m256i upperLow = _mm256_min_epi32(upperLeft, upper), lowerLow = _mm256_min_epi32(left, centre);
+    const __m256i median = _mm256_max_epi32(_mm256_min_epi32(upperHigh, lowerHigh), _mm256_max_epi32(upperLow, lowerLow));
     // Lanes that are no spot may divide by a channel sum of 0; they are
     // not used.
     const __m256 k = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(median, _mm256_set1_epi32(3))),

@@ -33,11 +33,12 @@ constexpr int kBlock = kGroups * SimdLanes::kWide;
 // One channel of a block whose windows are whole, with the plain path's
 // arithmetic: the sum over the window of min(centre, neighbour) x weight in
 // row-major order, then the lanes whose trunc(sum / weightSum - original)
-// lies beyond the departure. Returns their mask, and the centres as floats.
+// lies beyond the departure, kept in departs where it was set. Returns
+// whether any lane is left.
 SEMARO_WIDE inline int ChannelDeparts(const uint8_t* plane, const uint8_t* original, const SWindow& window,
-                                      __m256 (&centre)[kGroups], __m256i (&departs)[kGroups])
+                                      __m256i (&departs)[kGroups])
 {
-    __m256 sum[kGroups];
+    __m256 centre[kGroups], sum[kGroups];
 #pragma GCC unroll 4
     for (int q = 0; q < kGroups; ++q) {
         centre[q] = SimdLanes::LoadFloats(plane + q * SimdLanes::kWide);
@@ -58,7 +59,8 @@ SEMARO_WIDE inline int ChannelDeparts(const uint8_t* plane, const uint8_t* origi
         const __m256 mean = _mm256_div_ps(sum[q], _mm256_set1_ps(window.weightSum));
         const __m256 o = SimdLanes::LoadFloats(original + q * SimdLanes::kWide);
         const __m256i d = _mm256_cvttps_epi32(_mm256_sub_ps(mean, o));
-        departs[q] = _mm256_and_si256(departs[q], _mm256_cmpgt_epi32(_mm256_abs_epi32(d), _mm256_set1_epi32(kDeparture)));
+        const __m256i beyond = _mm256_cmpgt_epi32(_mm256_abs_epi32(d), _mm256_set1_epi32(kDeparture));
+        departs[q] = _mm256_and_si256(departs[q], beyond);
         any |= _mm256_movemask_epi8(departs[q]);
     }
     return any;
@@ -76,9 +78,8 @@ SEMARO_WIDE void FilterBlock(const CARGBPlane& in, const CARGBPlane& original, C
     __m256i restore[kGroups];
     for (int q = 0; q < kGroups; ++q)
         restore[q] = _mm256_set1_epi32(-1);
-    __m256 centre[kGroups];
     for (int p = 0; p < 3; ++p)
-        if (!ChannelDeparts(from[p], back[p], window, centre, restore)) {
+        if (!ChannelDeparts(from[p], back[p], window, restore)) {
             for (int keep = 0; keep < 3; ++keep)
                 std::memcpy(to[keep], from[keep], kBlock);
             return;

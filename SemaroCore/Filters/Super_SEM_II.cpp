@@ -26,10 +26,10 @@ SEMARO_WIDE inline int OvershootBits(const uint8_t* original, const uint8_t* pro
 {
     const __m256i v = SimdLanes::LoadInts(processed);
     const __m256 ratio = _mm256_div_ps(SimdLanes::LoadFloats(original), _mm256_cvtepi32_ps(v));
-    const int low = _mm256_movemask_pd(_mm256_cmp_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(ratio)), threshold, _CMP_LT_OQ));
-    const int high =
-        _mm256_movemask_pd(_mm256_cmp_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(ratio, 1)), threshold, _CMP_LT_OQ));
-    return low | high << 4;
+    const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(ratio));
+    const __m256d high = _mm256_cvtps_pd(_mm256_extractf128_ps(ratio, 1));
+    return _mm256_movemask_pd(_mm256_cmp_pd(low, threshold, _CMP_LT_OQ)) |
+           _mm256_movemask_pd(_mm256_cmp_pd(high, threshold, _CMP_LT_OQ)) << 4;
 }
 
 SEMARO_WIDE void GuardEight(const CARGBPlane& original, const CARGBPlane& in, CARGBPlane& out, size_t i,
@@ -45,7 +45,8 @@ SEMARO_WIDE void GuardEight(const CARGBPlane& original, const CARGBPlane& in, CA
     const uint8_t* from[3] = {in.mRed + i, in.mGreen + i, in.mBlue + i};
     uint8_t* to[3] = {out.mRed + i, out.mGreen + i, out.mBlue + i};
     for (int p = 0; p < 3; ++p)
-        SimdLanes::StoreBytes(to[p], _mm256_blendv_epi8(SimdLanes::LoadInts(from[p]), SimdLanes::LoadInts(back[p]), lanes));
+        SimdLanes::StoreBytes(to[p],
+                              _mm256_blendv_epi8(SimdLanes::LoadInts(from[p]), SimdLanes::LoadInts(back[p]), lanes));
 }
 #endif
 

@@ -399,9 +399,9 @@ TEST(CSemIter, PhotoMatchesReferenceForEveryThreadCount)
                     CARGBPlane plane(*original, "plane");
                     CUserParams p = RunnableParams(c.slider);
                     WithRowPath(path, [&] { WithThreads(threads, [&] { ASSERT_TRUE(RunPhase(c.phase, p, plane)); }); });
-                    EXPECT_EQ(PlaneDifference(plane, *reference), "") << photo << " " << PhaseName(c.phase) << " slider "
-                                                                      << c.slider << " threads " << threads << ", "
-                                                                      << path;
+                    EXPECT_EQ(PlaneDifference(plane, *reference), "")
+                        << photo << " " << PhaseName(c.phase) << " slider " << c.slider << " threads " << threads
+                        << ", " << path;
                 }
         }
     }
@@ -412,7 +412,8 @@ TEST(CSemIter, PhotoMatchesReferenceForEveryThreadCount)
 TEST(CSemIter, OddSizesMatchReferenceOnEveryPath)
 {
     struct Size { int w, h; };
-    const std::vector<Size> sizes = {{1, 1}, {2, 2}, {3, 2}, {2, 7}, {9, 3}, {10, 3}, {11, 4}, {17, 3}, {26, 5}, {33, 1}};
+    const std::vector<Size> sizes = {{1, 1}, {2, 2}, {3, 2}, {2, 7}, {9, 3},
+                                     {10, 3}, {11, 4}, {17, 3}, {26, 5}, {33, 1}};
     for (const Size s : sizes) {
         const auto original = MakePlaneFrom(s.w, s.h, [](int x, int y) {
             return RGB{(37 * x + 11 * y) % 256, (5 * x * y + 90) % 256, (200 + 13 * x - 7 * y + 512) % 256};
