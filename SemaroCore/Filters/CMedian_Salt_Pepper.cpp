@@ -53,8 +53,9 @@ SEMARO_WIDE inline __m256i EightLumas(const uint8_t* r, const uint8_t* g, const 
 
 // Eight neighbouring pixels of an inner row, each with its whole 2 x 2
 // window, with the plain path's arithmetic. The passes of MedianByPasses
-// over four lumas (all at most 255) give the third smallest, which is the
-// larger of the two middle values of the pairs' minima and maxima.
+// over four lumas (all at most 255, so the exhausted mark never decides)
+// give the third smallest: of two pairs, the larger of the smaller maximum
+// and the larger minimum.
 SEMARO_WIDE void FilterEight(const CARGBPlane& in, CARGBPlane& out, size_t c, float thresholdFactor)
 {
     const size_t up = c - static_cast<size_t>(in.mWidth);
@@ -80,7 +81,8 @@ SEMARO_WIDE void FilterEight(const CARGBPlane& in, CARGBPlane& out, size_t c, fl
 
     const __m256i upperHigh = _mm256_max_epi32(upperLeft, upper), lowerHigh = _mm256_max_epi32(left, centre);
     const __m256i upperLow = _mm256_min_epi32(upperLeft, upper), lowerLow = _mm256_min_epi32(left, centre);
-    const __m256i median = _mm256_max_epi32(_mm256_min_epi32(upperHigh, lowerHigh), _mm256_max_epi32(upperLow, lowerLow));
+    const __m256i median =
+        _mm256_max_epi32(_mm256_min_epi32(upperHigh, lowerHigh), _mm256_max_epi32(upperLow, lowerLow));
     // Lanes that are no spot may divide by a channel sum of 0; they are
     // not used.
     const __m256 k = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(median, _mm256_set1_epi32(3))),

@@ -61,7 +61,6 @@ inline int FullWindowSum(const uint8_t* up, const uint8_t* here, int x, float w0
     return static_cast<int>(s);
 }
 
-
 #if defined(SEMARO_WIDE_LANES)
 // Eight full windows of one channel with FullWindowSum's arithmetic, their
 // values looked up in the table.
