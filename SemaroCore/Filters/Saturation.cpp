@@ -257,9 +257,7 @@ bool Saturation::PreApply()
             }
         }
     } else {
-#if defined(__x86_64__)
         mWide = WideLanes::Available();
-#endif
         const bool boost = mValue > 500;
         const float a = alfa;
         mNewSaturation = std::make_unique<float[]>(kLevels * kLevels);
@@ -294,9 +292,11 @@ bool Saturation::PreApply()
     mRatio = mRestore ? mean_in / mean_out : 1.0f;
     for (int v = 0; v < kLevels; ++v)
         mRestored[v] = RestoredValue(v, mRatio);
+    int bandRestored[3][kLevels];
     for (int k = 0; k < 3; ++k)
         for (int v = 0; v < kLevels; ++v)
-            mBandRestored[k][v] = mRestored[mBandTable[k][v]];
+            bandRestored[k][v] = mRestored[mBandTable[k][v]];
+    mBandRestored.Set(bandRestored[0], bandRestored[1], bandRestored[2]);
     return true;
 }
 
@@ -409,7 +409,7 @@ bool Saturation::ApplyRow(unsigned y)
     BeginRow(y, kSrc, __LINE__);
     if (mUseBand) {
         if (mRestore && mRatio != 1.0f)
-            MapRowThroughTablesAndRescale(*mInput, *mOutput, y, mBandRestored[0], mBandRestored[1], mBandRestored[2]);
+            mBandRestored.MapRow(*mInput, *mOutput, y);
         else
             MapRowThroughTables(*mInput, *mOutput, y, mBandTable[0], mBandTable[1], mBandTable[2]);
         return true;

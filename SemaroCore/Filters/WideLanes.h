@@ -7,6 +7,7 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -15,8 +16,14 @@ namespace WideLanes {
 
 inline bool Available()
 {
+#if defined(__x86_64__)
     return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
 }
+
+#if defined(__x86_64__)
 
 // Eight 8-bit values as eight 32-bit integers.
 __attribute__((target("avx2"))) inline __m256i Load8(const uint8_t* p)
@@ -49,5 +56,6 @@ __attribute__((target("avx2"))) inline __m256 Select(__m256 mask, __m256 a, __m2
     return _mm256_blendv_ps(b, a, mask);
 }
 
-} // namespace WideLanes
 #endif
+
+} // namespace WideLanes
