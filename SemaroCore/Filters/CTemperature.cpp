@@ -105,7 +105,6 @@ __attribute__((target("avx2"))) int CTemperature::WideRow(const uint8_t* inR, co
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 three = _mm256_set1_ps(3.0f);
     const __m256 dark = _mm256_set1_ps(kDarkLimit);
-    const __m256i limit = _mm256_set1_epi32(255);
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i r = Load8(inR + x), g = Load8(inG + x), b = Load8(inB + x);
@@ -126,23 +125,10 @@ __attribute__((target("avx2"))) int CTemperature::WideRow(const uint8_t* inR, co
         const __m256 gs = _mm256_mul_ps(_mm256_add_ps(one, wg), _mm256_cvtepi32_ps(g));
         const __m256 bs = _mm256_mul_ps(_mm256_add_ps(one, wb), _mm256_cvtepi32_ps(b));
         const __m256 f = _mm256_div_ps(sumf, _mm256_add_ps(_mm256_add_ps(rs, gs), bs));
-        const __m256i R = Select(shifted, _mm256_cvttps_epi32(_mm256_mul_ps(f, rs)), r);
-        const __m256i G = Select(shifted, _mm256_cvttps_epi32(_mm256_mul_ps(f, gs)), g);
-        const __m256i B = Select(shifted, _mm256_cvttps_epi32(_mm256_mul_ps(f, bs)), b);
-        const __m256i over = _mm256_cmpgt_epi32(_mm256_max_epi32(R, _mm256_max_epi32(G, B)), limit);
-        if (_mm256_movemask_epi8(over)) {
-            alignas(32) int32_t lanes[3][8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), R);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), G);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), B);
-            for (int lane = 0; lane < 8; ++lane) {
-                PixelMath::RescaleOverflow(lanes[0][lane], lanes[1][lane], lanes[2][lane]);
-                outR[x + lane] = static_cast<uint8_t>(lanes[0][lane]);
-                outG[x + lane] = static_cast<uint8_t>(lanes[1][lane]);
-                outB[x + lane] = static_cast<uint8_t>(lanes[2][lane]);
-            }
-            continue;
-        }
+        __m256i R = Select(shifted, _mm256_cvttps_epi32(_mm256_mul_ps(f, rs)), r);
+        __m256i G = Select(shifted, _mm256_cvttps_epi32(_mm256_mul_ps(f, gs)), g);
+        __m256i B = Select(shifted, _mm256_cvttps_epi32(_mm256_mul_ps(f, bs)), b);
+        RescaleOverflow(R, G, B);
         Store8(outR + x, R);
         Store8(outG + x, G);
         Store8(outB + x, B);

@@ -38,7 +38,6 @@ __attribute__((target("avx2"))) int WideRow(const uint8_t* inR, const uint8_t* i
     const __m256 three = _mm256_set1_ps(3.0f);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256i limit = _mm256_set1_epi32(255);
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i r = Load8(inR + x), g = Load8(inG + x), b = Load8(inB + x);
@@ -49,23 +48,10 @@ __attribute__((target("avx2"))) int WideRow(const uint8_t* inR, const uint8_t* i
         const __m256i b1 = BlendedLanes(b, shareB, rest);
         const __m256 m1 = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_add_epi32(r1, g1), b1)), three);
         const __m256 k = Select(_mm256_cmp_ps(m1, zero, _CMP_GT_OQ), _mm256_div_ps(_mm256_cvtepi32_ps(m), m1), one);
-        const __m256i R = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(r1), k));
-        const __m256i G = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(g1), k));
-        const __m256i B = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(b1), k));
-        const __m256i over = _mm256_cmpgt_epi32(_mm256_max_epi32(R, _mm256_max_epi32(G, B)), limit);
-        if (_mm256_movemask_epi8(over)) {
-            alignas(32) int32_t lanes[3][8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), R);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), G);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), B);
-            for (int lane = 0; lane < 8; ++lane) {
-                PixelMath::RescaleOverflow(lanes[0][lane], lanes[1][lane], lanes[2][lane]);
-                outR[x + lane] = static_cast<uint8_t>(lanes[0][lane]);
-                outG[x + lane] = static_cast<uint8_t>(lanes[1][lane]);
-                outB[x + lane] = static_cast<uint8_t>(lanes[2][lane]);
-            }
-            continue;
-        }
+        __m256i R = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(r1), k));
+        __m256i G = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(g1), k));
+        __m256i B = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(b1), k));
+        RescaleOverflow(R, G, B);
         Store8(outR + x, R);
         Store8(outG + x, G);
         Store8(outB + x, B);

@@ -45,11 +45,12 @@ const std::array<uint8_t, PixelMath::kChannelSums>& LumaOfSum()
     return table;
 }
 
-// Sample counts of some rows: two sets of bins, taken in turn, so that runs
-// of equal values do not wait on their own last increment.
+// Sample counts of some rows (at most a block's: well below 2^32): two sets
+// of bins, taken in turn, so that runs of equal values do not wait on their
+// own last increment.
 struct SCounts
 {
-    uint64_t bins[2][4][256] = {};
+    uint32_t bins[2][4][256] = {};
 
     void countRow(const CARGBPlane& input, int y, int colStep)
     {
@@ -115,7 +116,7 @@ void CalcHistForVerticalRange(const CARGBPlane& input, int first, int end, int r
     unsigned long long* out[4] = {luma, red, green, blue};
     for (int t = 0; t < 4; ++t)
         for (int v = 0; v < 256; ++v)
-            out[t][v] += (counts.bins[0][t][v] + counts.bins[1][t][v]) * weight;
+            out[t][v] += (static_cast<unsigned long long>(counts.bins[0][t][v]) + counts.bins[1][t][v]) * weight;
 }
 
 void RefreshHistograms(const CARGBPlane& input, CUserParams& params, int rowStep, int colStep)
