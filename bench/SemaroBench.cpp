@@ -296,6 +296,9 @@ public:
         CThreadedCore_Semaro core(&input, &output);
         CDeclineWatch* watch = new CDeclineWatch;
         SetLogger(watch);
+        // The watch needs the debug lines; the other figures are taken
+        // without them, as the command runs.
+        const int level = GetLogLevel();
         SetLogLevel(4);
         std::vector<SStep> steps;
         Clock::time_point last = Clock::now();
@@ -315,6 +318,7 @@ public:
         core.setParams(params);
         core.run();
         SetLogger(nullptr);
+        SetLogLevel(level);
         CGenericEx::clearExceptionStack();
         return steps;
     }

@@ -257,9 +257,7 @@ bool Saturation::PreApply()
             }
         }
     } else {
-#if defined(__x86_64__)
         mWide = WideLanes::Available();
-#endif
         const bool boost = mValue > 500;
         const float a = alfa;
         mNewSaturation = std::make_unique<float[]>(kLevels * kLevels);
@@ -294,9 +292,11 @@ bool Saturation::PreApply()
     mRatio = mRestore ? mean_in / mean_out : 1.0f;
     for (int v = 0; v < kLevels; ++v)
         mRestored[v] = RestoredValue(v, mRatio);
+    int bandRestored[3][kLevels];
     for (int k = 0; k < 3; ++k)
         for (int v = 0; v < kLevels; ++v)
-            mBandRestored[k][v] = mRestored[mBandTable[k][v]];
+            bandRestored[k][v] = mRestored[mBandTable[k][v]];
+    mBandRestored.Set(bandRestored[0], bandRestored[1], bandRestored[2]);
     return true;
 }
 
@@ -335,7 +335,6 @@ __attribute__((target("avx2"))) int Saturation::HsvRowWide(const uint8_t* inR, c
     const __m256 ratio = _mm256_set1_ps(mRatio);
     const __m256 cap = _mm256_set1_ps(kLargestProduct);
     const __m256i oneInt = _mm256_set1_epi32(1);
-    const __m256i limit = _mm256_set1_epi32(255);
     // What each channel takes by sector (0: V, 1: the middle value, 2: p).
     const __m256i pickR = _mm256_setr_epi32(0, 1, 2, 2, 1, 0, 0, 0);
     const __m256i pickG = _mm256_setr_epi32(1, 0, 0, 1, 2, 2, 2, 2);
@@ -381,20 +380,7 @@ __attribute__((target("avx2"))) int Saturation::HsvRowWide(const uint8_t* inR, c
             R = RestoredLanes(R, ratio, cap);
             G = RestoredLanes(G, ratio, cap);
             B = RestoredLanes(B, ratio, cap);
-            const __m256i over = _mm256_cmpgt_epi32(_mm256_max_epi32(R, _mm256_max_epi32(G, B)), limit);
-            if (_mm256_movemask_epi8(over)) {
-                alignas(32) int32_t lanes[3][8];
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0]), R);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1]), G);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[2]), B);
-                for (int lane = 0; lane < 8; ++lane) {
-                    PixelMath::RescaleOverflow(lanes[0][lane], lanes[1][lane], lanes[2][lane]);
-                    outR[x + lane] = static_cast<uint8_t>(lanes[0][lane]);
-                    outG[x + lane] = static_cast<uint8_t>(lanes[1][lane]);
-                    outB[x + lane] = static_cast<uint8_t>(lanes[2][lane]);
-                }
-                continue;
-            }
+            RescaleOverflow(R, G, B);
         }
         Store8(outR + x, R);
         Store8(outG + x, G);
@@ -409,7 +395,7 @@ bool Saturation::ApplyRow(unsigned y)
     BeginRow(y, kSrc, __LINE__);
     if (mUseBand) {
         if (mRestore && mRatio != 1.0f)
-            MapRowThroughTablesAndRescale(*mInput, *mOutput, y, mBandRestored[0], mBandRestored[1], mBandRestored[2]);
+            mBandRestored.MapRow(*mInput, *mOutput, y);
         else
             MapRowThroughTables(*mInput, *mOutput, y, mBandTable[0], mBandTable[1], mBandTable[2]);
         return true;

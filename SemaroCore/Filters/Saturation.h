@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SemaroCore/Filters/CChannelTables.h"
 #include "SemaroCore/Filters/IFilter.h"
 
 #include <cstdint>
@@ -71,5 +72,5 @@ private:
     // The restore of each value.
     int32_t mRestored[256] = {};
     // Band mode: each channel's band value, restored.
-    int32_t mBandRestored[3][256] = {};
+    CChannelTables mBandRestored;
 };
