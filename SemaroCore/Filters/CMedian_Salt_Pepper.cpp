@@ -91,16 +91,8 @@ SEMARO_WIDE void FilterEight(const CARGBPlane& in, CARGBPlane& out, size_t c, fl
     __m256i sg = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(g), k));
     __m256i sb = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(b), k));
 
-    // PixelMath::RescaleOverflow, lane by lane.
-    const __m256i largest = _mm256_max_epi32(sr, _mm256_max_epi32(sg, sb));
-    const __m256i over = _mm256_and_si256(spot, _mm256_cmpgt_epi32(largest, _mm256_set1_epi32(255)));
-    if (!_mm256_testz_si256(over, over)) {
-        const __m256 factor = _mm256_div_ps(_mm256_set1_ps(static_cast<float>(PixelMath::kRescaleTarget)),
-                                            _mm256_cvtepi32_ps(largest));
-        sr = _mm256_blendv_epi8(sr, SimdLanes::TruncatedDoubleProduct(sr, factor), over);
-        sg = _mm256_blendv_epi8(sg, SimdLanes::TruncatedDoubleProduct(sg, factor), over);
-        sb = _mm256_blendv_epi8(sb, SimdLanes::TruncatedDoubleProduct(sb, factor), over);
-    }
+    // The overflow rescale of PixelMath, lane by lane.
+    WideLanes::RescaleOverflow(sr, sg, sb);
     SimdLanes::StoreBytes(out.mRed + c, _mm256_blendv_epi8(r, sr, spot));
     SimdLanes::StoreBytes(out.mGreen + c, _mm256_blendv_epi8(g, sg, spot));
     SimdLanes::StoreBytes(out.mBlue + c, _mm256_blendv_epi8(b, sb, spot));

@@ -49,17 +49,6 @@ SEMARO_WIDE inline void StoreBytes(uint8_t* p, __m256i v)
     WideLanes::Store8(p, v);
 }
 
-// Eight whole numbers each truncated from the product of an integer and a
-// single-precision factor, both taken in double precision.
-SEMARO_WIDE inline __m256i TruncatedDoubleProduct(__m256i v, __m256 factor)
-{
-    const __m128i low = _mm256_cvttpd_epi32(
-        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), _mm256_cvtps_pd(_mm256_castps256_ps128(factor))));
-    const __m128i high = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)),
-                                                           _mm256_cvtps_pd(_mm256_extractf128_ps(factor, 1))));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-}
-
 #endif
 
 } // namespace SimdLanes
