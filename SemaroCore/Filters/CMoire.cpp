@@ -200,8 +200,9 @@ bool CMoire::ApplyRow(unsigned y)
     const int row = static_cast<int>(y);
     int x = 0;
 #if defined(SEMARO_WIDE_LANES)
-    // Whole windows: kRadius <= x and x + kRadius <= W - 2, rows likewise.
-    if (mWide && row >= kRadius && row + kRadius <= mInput->mHeight - 2) {
+    // Whole windows: kRadius <= x and x + kRadius <= W - 2, rows likewise;
+    // a row narrower than one block and its borders stays on the plain path.
+    if (mWide && row >= kRadius && row + kRadius <= mInput->mHeight - 2 && width >= kBlock + 2 * kRadius + 1) {
         const SWindow window{mWindowWeights, mWindowOffsets, mWholeWindowWeight};
         for (; x < kRadius; ++x)
             FilterPixel(x, row);
