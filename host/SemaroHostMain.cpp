@@ -5,6 +5,7 @@
 #include "host/CHostSimulator.h"
 #include "host/CImageFiles.h"
 #include "host/CImageOutput.h"
+#include "host/CInterrupt.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,10 @@ const char* const kProgram = "semaro-host";
 constexpr int kExitSuccess = 0;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitBadInput = 2;
+constexpr int kExitInterrupted = 130;
+// The memory the host's buffers and a module's planes take per pixel
+// besides the document: what the reading of a file must leave free.
+constexpr uint32_t kRunBytesPerPixel = 15;
 // The memory offered at Prepare: what a host with memory to spare reports.
 constexpr int32_t kMaxSpace = 1 << 30;
 const char* const kDefaultModuleName = "Semaro.so";
@@ -42,17 +47,19 @@ started on the whole image or on a selection of it.
   -h, --help            show this help and exit
 
 INPUT is recognised by its contents: PNG, JPEG, TIFF (grey, RGB or CMYK,
-with transparency or extra channels, 8 or 16 bits), binary PGM or PPM.
-OUTPUT's format follows its extension: .png .jpg .jpeg .tif .tiff .ppm
-or .pgm. JPEG holds 8 bits; JPEG, PGM and PPM drop transparency; CMYK
-and multichannel images can only be written as TIFF. OUTPUT appears only
-when the run succeeded; INPUT is never changed.
+with transparency or extra channels, 8 or 16 bits, at most 5 channels),
+binary PGM or PPM. OUTPUT's format follows its extension: .png .jpg .jpeg
+.tif .tiff .ppm or .pgm. JPEG holds 8 bits; JPEG, PGM and PPM drop
+transparency; CMYK and multichannel images can only be written as TIFF.
+OUTPUT appears only when the run succeeded; INPUT is never changed. A
+file that ends early, or an image too large for the memory of the
+machine, is refused before the module runs.
 
 Message boxes of the module are printed on standard error.
 
 Exit status: 0 on success, 1 if the module's run failed or was cancelled,
 2 for bad usage, a bad or unwritable file, or a module that cannot be
-loaded.
+loaded, 130 when interrupted (nothing is written).
 )";
 
 struct Options
@@ -69,6 +76,12 @@ struct Options
 void Complain(const std::string& message)
 {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+}
+
+int Interrupted(const std::string& output)
+{
+    Complain("interrupted; " + CImageOutput::NameOf(output) + " not written");
+    return kExitInterrupted;
 }
 
 int UsageError(const std::string& message)
@@ -231,14 +244,23 @@ int RunFilter(const Options& options, const std::string& module)
     const std::string& input = options.files[0];
     const std::string& output = options.files[1];
 
-    CHostDocument document;
     std::string error;
-    if (!CImageFiles::Read(input, document, error)) {
-        Complain(input + ": " + error);
+    CImageFiles::Format format;
+    if (!CImageOutput::FormatFor(output, CImageFiles::Format::Unknown, format, error) ||
+        !CImageOutput::CheckPath({input}, output, error)) {
+        Complain(error);
         return kExitBadInput;
     }
-    CImageFiles::Format format;
-    if (!CImageOutput::Check(document, input, output, format, error)) {
+    CHostDocument document;
+    CImageFiles::ReadOptions readOptions;
+    readOptions.workBytesPerPixel = kRunBytesPerPixel;
+    if (!CImageFiles::Read(input, document, error, readOptions)) {
+        if (CInterrupt::Requested())
+            return Interrupted(output);
+        Complain(error);
+        return kExitBadInput;
+    }
+    if (!CImageOutput::Check(document, {input}, output, format, error)) {
         Complain(error);
         return kExitBadInput;
     }
@@ -259,16 +281,23 @@ int RunFilter(const Options& options, const std::string& module)
     host.setMessageBoxListener(&PrintMessageBox);
 
     const int16_t result = host.runFilter(kMaxSpace);
+    if (CInterrupt::Requested())
+        return Interrupted(output);
     if (result != noErr) {
         Complain(std::string("the filter did not complete (result ") + std::to_string(result)
                  + (result == userCanceledErr ? ": cancelled or failed" : "") + "); " + output + " not written");
         return kExitRunFailed;
     }
-    if (!CImageOutput::WriteAtomically(host.document(), output, format, error)) {
-        Complain(error);
-        return kExitBadInput;
+    switch (CImageOutput::Write(host.document(), output, format, CImageFiles::WriteOptions(), error)) {
+    case CImageOutput::Result::Written:
+        return kExitSuccess;
+    case CImageOutput::Result::Interrupted:
+        return Interrupted(output);
+    case CImageOutput::Result::Failed:
+        break;
     }
-    return kExitSuccess;
+    Complain(error);
+    return kExitBadInput;
 }
 
 } // namespace
@@ -284,6 +313,8 @@ int main(int argc, char** argv)
         return kExitSuccess;
     }
     const std::string module = ModulePath(options);
+    // A signal stops nothing midway; the output is then not written.
+    CInterrupt::Install();
     if (options.about)
         return RunAbout(module);
     return RunFilter(options, module);

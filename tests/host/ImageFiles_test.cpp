@@ -225,11 +225,9 @@ TEST_F(ImageFilesTest, PngKeepsItsLayoutsAndDepths)
     {
         int channels, depth;
         int colourType; // what the file's header says
-        int channelsBack;
     };
     const std::vector<Case> cases = {
-        {1, 8, 0, 1},  {3, 8, 2, 3}, {4, 8, 6, 4},  {1, 16, 0, 1}, {3, 16, 2, 3},
-        {4, 16, 6, 4}, {2, 8, 6, 4}, {2, 16, 6, 4}, // grey with alpha comes back as RGBA with equal colours
+        {1, 8, 0}, {2, 8, 4}, {3, 8, 2}, {4, 8, 6}, {1, 16, 0}, {2, 16, 4}, {3, 16, 2}, {4, 16, 6},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.channels) + " channels at " + std::to_string(k.depth) + " bits");
@@ -244,14 +242,8 @@ TEST_F(ImageFilesTest, PngKeepsItsLayoutsAndDepths)
 
         CHostDocument back;
         ASSERT_TRUE(CImageFiles::Read(file, back, error)) << error;
-        ASSERT_EQ(back.channels(), k.channelsBack);
+        EXPECT_EQ(back.sampleDifference(doc), "");
         EXPECT_EQ(back.depth(), k.depth);
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 7; ++x)
-                for (int c = 0; c < k.channelsBack; ++c) {
-                    const int source = k.channels == 2 ? (c == 3 ? 1 : 0) : c;
-                    ASSERT_EQ(back.sample(c, x, y), doc.sample(source, x, y)) << c << " at " << x << "," << y;
-                }
     }
 }
 
@@ -387,7 +379,7 @@ TEST_F(ImageFilesTest, ReadSaysWhatIsWrongWithAFile)
     CHostDocument doc;
     std::string error;
     EXPECT_FALSE(CImageFiles::Read(path("missing.png"), doc, error));
-    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_EQ(error, path("missing.png") + ": No such file or directory");
     EXPECT_FALSE(CImageFiles::Read(folder.path().toStdString(), doc, error));
     EXPECT_NE(error.find("folder"), std::string::npos) << error;
 }
