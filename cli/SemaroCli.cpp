@@ -11,6 +11,7 @@
 #include "host/CImageFiles.h"
 #include "host/CImageOutput.h"
 #include "host/CInterrupt.h"
+#include "host/CMemoryBudget.h"
 
 #include <QCoreApplication>
 
@@ -405,6 +406,7 @@ int main(int argc, char** argv)
         return kExitSuccess;
     }
 
+    CMemoryBudget::FitAllocatorToLimits();
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);
     QCoreApplication::setOrganizationName("Norvane");

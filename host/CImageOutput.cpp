@@ -147,8 +147,13 @@ bool CImageOutput::CheckPath(const std::vector<std::string>& inputs, const std::
     }
     if (IsStream(output))
         return true;
-    if (access(FolderOf(output).c_str(), W_OK | X_OK) != 0) {
-        error = output + ": cannot write in " + FolderOf(output) + ": " + std::strerror(errno);
+    const std::string folder = FolderOf(output);
+    const int problem = stat(folder.c_str(), &info) != 0         ? errno
+                        : !S_ISDIR(info.st_mode)                 ? ENOTDIR
+                        : access(folder.c_str(), W_OK | X_OK) != 0 ? errno
+                                                                   : 0;
+    if (problem != 0) {
+        error = output + ": cannot write in " + folder + ": " + std::strerror(problem);
         return false;
     }
     return true;

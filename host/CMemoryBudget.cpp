@@ -1,5 +1,6 @@
 #include "host/CMemoryBudget.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -97,6 +98,15 @@ uint64_t CMemoryBudget::Available()
     if (getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         available = std::min(available, Remaining(limit.rlim_cur, data));
     return std::min(available, ControlGroupRemaining());
+}
+
+void CMemoryBudget::FitAllocatorToLimits()
+{
+    struct rlimit space, data;
+    const bool limited = (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) ||
+                         (getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY);
+    if (limited)
+        mallopt(M_ARENA_MAX, 1);
 }
 
 std::string CMemoryBudget::Format(uint64_t bytes)

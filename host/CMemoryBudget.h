@@ -12,6 +12,10 @@ class CMemoryBudget
 {
 public:
     static uint64_t Available();
+    // Under a limit of the address space or the data size, the C library's
+    // memory pools per thread (64 MB of address space each) would take the
+    // limit before any image could: one pool then serves all threads.
+    static void FitAllocatorToLimits();
     // Rounded for a message: "850 MB", "6.4 GB" (decimal units).
     static std::string Format(uint64_t bytes);
 };

@@ -6,6 +6,7 @@
 #include "host/CImageFiles.h"
 #include "host/CImageOutput.h"
 #include "host/CInterrupt.h"
+#include "host/CMemoryBudget.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -304,6 +305,7 @@ int RunFilter(const Options& options, const std::string& module)
 
 int main(int argc, char** argv)
 {
+    CMemoryBudget::FitAllocatorToLimits();
     Options options;
     const std::string problem = ParseArguments(argc, argv, options);
     if (!problem.empty())

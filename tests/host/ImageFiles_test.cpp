@@ -1,7 +1,9 @@
 // Image files into and out of host documents: every layout each format
 // holds, the 16-bit mapping between files and the host, and the refusals.
+#include "CraftedImages.h"
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
+#include "host/CImageSource.h"
 
 #include <QColorSpace>
 #include <QDir>
@@ -11,6 +13,12 @@
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -452,6 +460,73 @@ TEST_F(ImageFilesTest, SamplePhotosReadAsQtSeesThem)
         CHostDocument back;
         ASSERT_TRUE(CImageFiles::Read(path("copy.tif"), back, error)) << error;
         EXPECT_EQ(back, doc);
+    }
+}
+
+// While the limit lives, the process may map only so much more than it has
+// mapped now.
+class CAddressSpaceLimit
+{
+public:
+    explicit CAddressSpaceLimit(uint64_t headroom)
+    {
+        getrlimit(RLIMIT_AS, &mPrevious);
+        std::ifstream statm("/proc/self/statm");
+        uint64_t pages = 0;
+        statm >> pages;
+        struct rlimit limit = mPrevious;
+        limit.rlim_cur = pages * uint64_t(sysconf(_SC_PAGESIZE)) + headroom;
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    ~CAddressSpaceLimit() { setrlimit(RLIMIT_AS, &mPrevious); }
+
+private:
+    struct rlimit mPrevious;
+};
+
+TEST_F(ImageFilesTest, RunningOutOfMemoryWhileReadingIsReportedWithTheSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
+#endif
+    // Legal 8000 x 8000 grey files, each far smaller than its document
+    // (128 MB); the reader is told memory is plenty, so the allocation
+    // itself must fail and be reported.
+    constexpr uint32_t kSide = 8000;
+    struct Case
+    {
+        const char* name;
+        std::string head;
+        size_t size;
+    };
+    const std::string pgm = CraftedImages::Pnm('5', kSide, kSide, 255, 0);
+    const std::vector<Case> cases = {
+        {"large.pgm", pgm, pgm.size() + size_t(kSide) * kSide},
+        {"large.tif", CraftedImages::GreyTiff(kSide, kSide, 1, 4096, kSide * kSide), 4096 + size_t(kSide) * kSide},
+        {"large.png", CraftedImages::ZeroPng(kSide, kSide, 8, 0), 0},
+        {"large.jpg", CraftedImages::FlatJpeg(kSide, kSide, CraftedImages::FlatJpegDataBytes(kSide, kSide)), 0},
+    };
+    CImageFiles::ReadOptions plenty;
+    plenty.memoryLimit = uint64_t(1) << 50;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string file = path(k.name);
+        WriteBytes(file, k.head);
+        if (k.size > 0) {
+            ASSERT_EQ(truncate(file.c_str(), off_t(k.size)), 0); // the rest a hole
+        }
+        CImageSource source;
+        std::string error;
+        ASSERT_TRUE(source.open(file, error)) << error;
+        CHostDocument doc;
+        bool read;
+        {
+            CAddressSpaceLimit limit(96u << 20);
+            read = CImageFiles::Read(source, doc, error, plenty);
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(error, "not enough memory to read " + file + " (8000 \u00d7 8000)");
+        EXPECT_TRUE(doc.empty());
     }
 }
 
