@@ -18,7 +18,11 @@ CLoggerFile::CLoggerFile(const std::string& path)
     // Not blocking: a named pipe planted at the path must not stall the open.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, kPrivate);
     if (fd < 0) {
-        mOpenError = path + ": " + (errno == ELOOP ? std::string("is a symbolic link") : std::strerror(errno));
+        // A pipe without a reader or a socket refuses a non-blocking open.
+        mOpenError = path + ": " +
+                     (errno == ELOOP   ? std::string("is a symbolic link")
+                      : errno == ENXIO ? std::string("is not a regular file")
+                                       : std::string(std::strerror(errno)));
         return;
     }
     struct stat info;

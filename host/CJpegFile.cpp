@@ -482,7 +482,10 @@ bool CJpegFile::Read(const CImageSource& source, const CImageFiles::ReadOptions&
         return false;
 
     try {
+        // The saved markers last until the decoding ends.
+        std::vector<uint8_t> exif = ExifOf(d.info);
         CHostDocument read(int(width), int(height), channels, 8);
+        read.setExif(std::move(exif));
         d.info.out_color_space = out;
         if (!Decode(d, read)) {
             error = d.error.outOfMemory ? CImageFiles::NotEnoughMemory(name, width, height) : failure();
@@ -490,7 +493,6 @@ bool CJpegFile::Read(const CImageSource& source, const CImageFiles::ReadOptions&
         }
         if (d.icc && d.iccSize > 0)
             read.setIccProfile(std::vector<uint8_t>(d.icc, d.icc + d.iccSize));
-        read.setExif(ExifOf(d.info));
         document = std::move(read);
     } catch (const std::bad_alloc&) {
         error = CImageFiles::NotEnoughMemory(name, width, height);

@@ -1,6 +1,7 @@
 // Image files into and out of host documents: every layout each format
 // holds, the 16-bit mapping between files and the host, and the refusals.
 #include "CraftedImages.h"
+#include "PlaneFixture.h"
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
 #include "host/CImageSource.h"
@@ -303,6 +304,36 @@ TEST_F(ImageFilesTest, JpegHoldsEightBitsWithoutTransparency)
         // A flat area survives the compression exactly.
         for (int c = 0; c < back.channels(); ++c)
             EXPECT_EQ(back.sample(c, 5, 9), k.expected) << "channel " << c;
+    }
+}
+
+TEST_F(ImageFilesTest, JpegOfAPhotoIsWrittenInStripsThatOtherReadersDecodeAlike)
+{
+    // Large enough to be encoded in parallel strips joined by restart markers.
+    CHostDocument doc = PatternDocument(1203, 1001, 3, 8, Mode::Rgb);
+    std::vector<std::vector<char>> files;
+    for (int threads : ThreadCountsToCompare()) {
+        WithThreads(threads, [&] {
+            std::string error;
+            ASSERT_TRUE(CImageFiles::Write(doc, path("strips.jpg"), error)) << error;
+        });
+        files.push_back(FileBytes(path("strips.jpg")));
+    }
+    for (size_t i = 1; i < files.size(); ++i)
+        EXPECT_EQ(files[i], files[0]) << "the file depends on the thread count";
+    const std::string bytes(files[0].begin(), files[0].end());
+    EXPECT_NE(bytes.find("\xff\xdd\x00\x04"), std::string::npos) << "no restart interval";
+
+    CHostDocument back;
+    std::string error;
+    ASSERT_TRUE(CImageFiles::Read(path("strips.jpg"), back, error)) << error;
+    const QImage other = QImage(QString::fromStdString(path("strips.jpg"))).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(other.size(), QSize(1203, 1001));
+    for (int y = 0; y < other.height(); ++y) {
+        const uchar* line = other.constScanLine(y);
+        for (int x = 0; x < other.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(back.sample(c, x, y), line[3 * x + c]) << c << " at " << x << "," << y;
     }
 }
 
