@@ -303,7 +303,8 @@ int RunFolder(const SEnhanceOptions& options, CEnhancement::Options& run)
     case CFolderRun::Outcome::Interrupted:
         break;
     }
-    return Interrupted("the files not finished were");
+    Complain("interrupted; the files written so far are whole, the others were not written");
+    return kExitInterrupted;
 }
 
 int RunEnhance(CArguments& args)

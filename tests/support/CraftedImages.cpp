@@ -154,7 +154,7 @@ std::vector<Case> HostileFiles()
         {"declares-32767-square.png", Png(32767, 32767, 8, 2, Zlib(std::string(2000, '\0'))), "ends early"},
         {"cut-in-data.png", goodPng.substr(0, goodPng.size() / 2), "ends early"},
         {"cut-before-end.png", pngNoEnd, "ends early"},
-        {"bad-checksum.png", pngBadCrc, "damaged PNG file"},
+        {"wrong-checksum.png", pngBadCrc, "damaged PNG file"},
         {"too-wide.png", Png(40000, 1, 8, 0, Zlib(std::string(40001, '\0'))), "larger than 32767"},
         {"declares-32767-square.jpg", FlatJpeg(32767, 32767, 200), "ends early"},
         {"cut-in-data.jpg", FlatJpeg(256, 256, FlatJpegDataBytes(256, 256) / 3), "ends early"},
