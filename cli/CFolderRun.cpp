@@ -101,11 +101,13 @@ CFolderRun::Outcome CFolderRun::Run(const std::vector<Job>& jobs, const Options&
     size_t reported = 0; // writes reported so far, in order
 
     CSerialWorker io;
+    // The jobs hold no share of what they work on beyond their run: a
+    // finished job's state lives as long as its future.
     auto postRead = [&](size_t i) {
         if (i >= count)
             return;
-        auto slot = std::make_shared<SLoaded>();
-        loaded[i] = slot;
+        loaded[i] = std::make_shared<SLoaded>();
+        SLoaded* slot = loaded[i].get();
         const std::string input = jobs[i].input;
         reading[i] = io.post([slot, input, readOptions] {
             if (CInterrupt::Requested())
@@ -138,6 +140,7 @@ CFolderRun::Outcome CFolderRun::Run(const std::vector<Job>& jobs, const Options&
     size_t i = 0;
     for (; i < count && !CInterrupt::Requested(); ++i) {
         reading[i].wait();
+        reading[i] = std::future<void>();
         std::shared_ptr<SLoaded> slot = std::move(loaded[i]);
         reportWrites(false);
         if (CInterrupt::Requested())
@@ -172,9 +175,9 @@ CFolderRun::Outcome CFolderRun::Run(const std::vector<Job>& jobs, const Options&
         auto written = std::make_shared<SWritten>();
         writing[i] = written;
         const CImageFiles::WriteOptions writeOptions = options.write;
-        written->done = io.post([written, slot, job, writeOptions]() mutable {
-            written->result = CImageOutput::Write(slot->document, job.output, job.format, writeOptions,
-                                                  written->error);
+        SWritten* result = written.get();
+        written->done = io.post([result, slot, job, writeOptions]() mutable {
+            result->result = CImageOutput::Write(slot->document, job.output, job.format, writeOptions, result->error);
             slot.reset();
         });
         slot.reset();

@@ -209,6 +209,27 @@ TEST(SemaroCliFiles, AFolderRunGoesOnPastABadFileAndNeverOverwritesAnInput)
     EXPECT_EQ(ReadAll(in + "/a.png"), original);
 }
 
+TEST(SemaroCliFiles, AFolderRunHoldsNoMoreThanTwoImagesAtATime)
+{
+    if (!kAddressSpaceLimits)
+        GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
+    // Sixteen photos of 6 MP, 36 MB each as documents: under the limit all
+    // of them could not stay in memory, two at a time and the run's planes can.
+    QTemporaryDir dir;
+    const QByteArray photo = QByteArray::fromStdString(CraftedImages::ZeroPng(3000, 2000, 8, 2));
+    QStringList args = {"enhance", "--threads", "2", "--mode", "AutoLevels", "--output-dir", dir.filePath("out")};
+    for (int i = 0; i < 16; ++i) {
+        args << dir.filePath(QString("photo%1.png").arg(i));
+        ASSERT_TRUE(WriteAll(args.back(), photo));
+    }
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+    SToolOptions limited;
+    limited.addressSpaceKb = 600000;
+    const SToolRun run = Semaro(args, limited);
+    EXPECT_EQ(run.exitCode, 0) << run.errText();
+    EXPECT_EQ(Entries(dir.filePath("out")).size(), 16);
+}
+
 TEST(SemaroCliFiles, JpegKeepsSizeOrientationAndProfileAndFollowsTheQuality)
 {
     QTemporaryDir dir;
