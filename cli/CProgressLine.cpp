@@ -34,7 +34,8 @@ void CProgressLine::setStep(int step, int total, const QString& name)
 
 void CProgressLine::setPercent(int percent)
 {
-    mPercent = percent;
+    // Rows finish out of order on the workers: the line only moves on.
+    mPercent = std::max(mPercent, percent);
     draw();
 }
 
@@ -44,6 +45,7 @@ void CProgressLine::clear()
         std::fputs("\r\033[K", mTerminal);
         std::fflush(mTerminal);
         mDrawn = false;
+        mShown.clear();
     }
 }
 
@@ -53,14 +55,19 @@ void CProgressLine::draw()
     // number as reached, the total as the larger of the two.
     const int shown = mStep + 1;
     const int steps = std::max(shown, mTotal);
+    QString line;
     if (mBatch) {
         const double inFile = mTotal > 0 ? (mStep + std::clamp(mPercent, 0, 100) / 100.0) / steps : 0.0;
         const int percent = mFiles > 0 ? static_cast<int>(100.0 * (mFilesDone + inFile) / mFiles) : 0;
-        std::fprintf(mTerminal, "\r\033[K[%d/%d done] %s %3d%%", mFilesDone, mFiles, mFile.toUtf8().constData(),
-                     std::min(percent, 100));
+        line = QString("[%1/%2 done] %3 %4%").arg(mFilesDone).arg(mFiles).arg(mFile).arg(std::min(percent, 100), 3);
     } else {
-        std::fprintf(mTerminal, "\r\033[K[%d/%d] %s %3d%%", shown, steps, mName.toUtf8().constData(), mPercent);
+        line = QString("[%1/%2] %3 %4%").arg(shown).arg(steps).arg(mName).arg(mPercent, 3);
     }
+    // A terminal is slow: only a changed line is written.
+    if (mDrawn && line == mShown)
+        return;
+    std::fprintf(mTerminal, "\r\033[K%s", line.toUtf8().constData());
     std::fflush(mTerminal);
+    mShown = line;
     mDrawn = true;
 }

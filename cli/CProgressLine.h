@@ -38,4 +38,5 @@ private:
     int mFilesDone = 0;
     int mFiles = 0;
     QString mFile;
+    QString mShown; // the line on the terminal
 };

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -429,9 +430,16 @@ int main(int argc, char** argv)
         return RunModes();
     // A signal stops the work at its next check; nothing is written after it.
     CInterrupt::Install();
-    if (command == "enhance")
-        return RunEnhance(args);
-    if (command == "montage")
-        return RunMontage(args);
+    try {
+        if (command == "enhance")
+            return RunEnhance(args);
+        if (command == "montage")
+            return RunMontage(args);
+    } catch (const std::bad_alloc&) {
+        // The readers and writers say which image did not fit; this is
+        // what is left of the work around them.
+        Complain("not enough memory");
+        return kExitBadInput;
+    }
     return UsageError("unknown command '" + command + "' (expected enhance, modes or montage)");
 }

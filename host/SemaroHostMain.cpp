@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,11 @@ started on the whole image or on a selection of it.
                         (INPUT and OUTPUT, if given, are not touched)
   -p, --plugin PATH     the filter module to load (default: $SEMARO_PLUGIN,
                         else Semaro.so in this program's folder)
+  -f, --format FMT      the output format (png, jpg, tif, ppm or pgm): for
+                        OUTPUT '-' (standard output) or a named pipe
   -h, --help            show this help and exit
 
-INPUT is recognised by its contents: PNG, JPEG, TIFF (grey, RGB or CMYK,
+INPUT '-' reads standard input. INPUT is recognised by its contents: PNG, JPEG, TIFF (grey, RGB or CMYK,
 with transparency or extra channels, 8 or 16 bits, at most 5 channels),
 binary PGM or PPM. OUTPUT's format follows its extension: .png .jpg .jpeg
 .tif .tiff .ppm or .pgm. JPEG holds 8 bits; JPEG, PGM and PPM drop
@@ -72,6 +75,7 @@ struct Options
     bool hasSelection = false;
     long select[4] = {0, 0, 0, 0}; // x, y, width, height
     std::string selectText;
+    CImageFiles::Format format = CImageFiles::Format::Unknown;
 };
 
 void Complain(const std::string& message)
@@ -158,6 +162,13 @@ std::string ParseArguments(int argc, char** argv, Options& options)
                 return "invalid selection '" + options.selectText
                        + "' (expected X,Y,W,H with W and H at least 1, e.g. 10,20,300,200)";
             options.hasSelection = true;
+        } else if (name == "-f" || name == "--format") {
+            std::string text;
+            if (!takeValue(text))
+                return "option " + name + " needs a format";
+            options.format = CImageFiles::FormatOfName(text);
+            if (options.format == CImageFiles::Format::Unknown)
+                return "unknown format '" + text + "' (expected png, jpg, tif, ppm or pgm)";
         } else if (name == "-p" || name == "--plugin") {
             if (!takeValue(options.plugin) || options.plugin.empty())
                 return "option " + name + " needs a module path";
@@ -247,7 +258,7 @@ int RunFilter(const Options& options, const std::string& module)
 
     std::string error;
     CImageFiles::Format format;
-    if (!CImageOutput::FormatFor(output, CImageFiles::Format::Unknown, format, error) ||
+    if (!CImageOutput::FormatFor(output, options.format, format, error) ||
         !CImageOutput::CheckPath({input}, output, error)) {
         Complain(error);
         return kExitBadInput;
@@ -317,7 +328,12 @@ int main(int argc, char** argv)
     const std::string module = ModulePath(options);
     // A signal stops nothing midway; the output is then not written.
     CInterrupt::Install();
-    if (options.about)
-        return RunAbout(module);
-    return RunFilter(options, module);
+    try {
+        if (options.about)
+            return RunAbout(module);
+        return RunFilter(options, module);
+    } catch (const std::bad_alloc&) {
+        Complain("not enough memory");
+        return kExitBadInput;
+    }
 }
