@@ -10,6 +10,7 @@
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
 #include "host/CImageOutput.h"
+#include "host/CImageSource.h"
 #include "host/CInterrupt.h"
 #include "host/CMemoryBudget.h"
 
@@ -240,7 +241,7 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
         Complain(error);
         return kExitBadInput;
     }
-    if (!CEnhancement::CanEnhance(document, input == "-" ? "standard input" : input, error) ||
+    if (!CEnhancement::CanEnhance(document, CImageSource::NameOf(input), error) ||
         !CImageOutput::Check(document, {input}, output, format, error)) {
         Complain(error);
         return kExitBadInput;
@@ -256,7 +257,7 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
     if (outcome == CEnhancement::Outcome::Cancelled)
         return Interrupted(outputName);
     if (outcome != CEnhancement::Outcome::Done) {
-        Complain((input == "-" ? std::string("standard input") : input) + ": " +
+        Complain(CImageSource::NameOf(input) + ": " +
                  (error.empty() ? std::string("the enhancement failed") : error) + "; " + outputName +
                  " not written");
         return kExitRunFailed;

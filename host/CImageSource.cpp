@@ -39,11 +39,16 @@ void CImageSource::release()
     mSize = 0;
 }
 
+std::string CImageSource::NameOf(const std::string& path)
+{
+    return path == kStandardInput ? "standard input" : path;
+}
+
 bool CImageSource::open(const std::string& path, std::string& error)
 {
     release();
     const bool standardInput = path == kStandardInput;
-    mName = standardInput ? "standard input" : path;
+    mName = NameOf(path);
     const int fd = standardInput ? dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = CImageFiles::Problem(mName, std::strerror(errno));
@@ -61,7 +66,9 @@ bool CImageSource::open(const std::string& path, std::string& error)
         return false;
     }
     bool ok = true;
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    // Standard input may be a file already read in part: the rest is the image.
+    const bool atStart = lseek(fd, 0, SEEK_CUR) <= 0;
+    if (S_ISREG(info.st_mode) && info.st_size > 0 && atStart) {
         void* p = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (p != MAP_FAILED) {
             mMapped = p;
@@ -70,7 +77,7 @@ bool CImageSource::open(const std::string& path, std::string& error)
         } else {
             ok = readToEnd(fd, error);
         }
-    } else if (!S_ISREG(info.st_mode)) {
+    } else if (!S_ISREG(info.st_mode) || !atStart) {
         ok = readToEnd(fd, error);
     }
     close(fd);

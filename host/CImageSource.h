@@ -25,6 +25,7 @@ public:
 
     // The path, or "standard input".
     const std::string& name() const { return mName; }
+    static std::string NameOf(const std::string& path);
     const uint8_t* data() const { return mData; }
     size_t size() const { return mSize; }
 
