@@ -12,28 +12,44 @@
 // them through the planes at every pixel would cost more than the law.
 
 #if defined(__x86_64__)
-// Thirty-two values at once: the table as sixteen pieces of sixteen entries;
-// each piece answers the lanes whose high four bits name it (a byte
-// shuffle by the low four bits) and leaves the others 0. Returns how many
-// values it did.
+// A table of 256 bytes for thirty-two values at once: sixteen pieces of
+// sixteen entries; each piece answers the lanes whose high four bits name
+// it (a byte shuffle by the low four bits) and leaves the others 0.
+struct SWideTable
+{
+    __m256i pieces[16];
+};
+
+__attribute__((target("avx2"))) inline void LoadWideTable(SWideTable& wide, const uint8_t* table)
+{
+    for (int k = 0; k < 16; ++k)
+        wide.pieces[k] =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k)));
+}
+
+__attribute__((target("avx2"))) inline __m256i LookUpWide(const SWideTable& wide, __m256i v)
+{
+    // Lanes of another piece get the top bit, which makes the shuffle give 0.
+    const __m256i otherPiece = _mm256_set1_epi8(0x70);
+    __m256i result = _mm256_setzero_si256();
+    for (int k = 0; k < 16; ++k) {
+        const __m256i index =
+            _mm256_adds_epu8(_mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(k << 4))), otherPiece);
+        result = _mm256_or_si256(result, _mm256_shuffle_epi8(wide.pieces[k], index));
+    }
+    return result;
+}
+
+// Returns how many values it did (a multiple of 32).
 __attribute__((target("avx2"))) inline size_t MapChannelThroughTableWide(const uint8_t* in, uint8_t* out,
                                                                         size_t count, const uint8_t* table)
 {
-    __m256i pieces[16];
-    for (int k = 0; k < 16; ++k)
-        pieces[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k)));
-    // Lanes of another piece get the top bit, which makes the shuffle give 0.
-    const __m256i otherPiece = _mm256_set1_epi8(0x70);
+    SWideTable wide;
+    LoadWideTable(wide, table);
     size_t x = 0;
     for (; x + 32 <= count; x += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-        __m256i result = _mm256_setzero_si256();
-        for (int k = 0; k < 16; ++k) {
-            const __m256i index = _mm256_adds_epu8(_mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(k << 4))),
-                                                   otherPiece);
-            result = _mm256_or_si256(result, _mm256_shuffle_epi8(pieces[k], index));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), LookUpWide(wide, v));
     }
     return x;
 }
