@@ -7,6 +7,10 @@
 
 namespace {
 
+// Pixels of thirty-two that may take the rescale one by one before the
+// plain law takes them all.
+constexpr int kWideRescaleLimit = 8;
+
 #if defined(__x86_64__)
 // Thirty-two pixels at once through the low bytes of the tables; the pixels
 // with a value at or past its channel's overflow value take the plain
@@ -30,14 +34,30 @@ __attribute__((target("avx2"))) int MapRowWide(const uint8_t* inR, const uint8_t
     uint8_t* out[3] = {outR, outG, outB};
     int x = 0;
     for (; x + 32 <= count; x += 32) {
+        __m256i v[3];
         __m256i over = _mm256_setzero_si256();
         for (int k = 0; k < 3; ++k) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in[k] + x));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[k] + x), LookUpWide(tables[k], v));
-            const __m256i atOrPast = _mm256_cmpeq_epi8(_mm256_max_epu8(v, from[k]), v);
+            v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in[k] + x));
+            const __m256i atOrPast = _mm256_cmpeq_epi8(_mm256_max_epu8(v[k], from[k]), v[k]);
             over = _mm256_or_si256(over, _mm256_andnot_si256(never[k], atOrPast));
         }
-        for (uint32_t lanes = static_cast<uint32_t>(_mm256_movemask_epi8(over)); lanes; lanes &= lanes - 1) {
+        uint32_t lanes = static_cast<uint32_t>(_mm256_movemask_epi8(over));
+        // Where many pixels need the rescale (a bright stretch under a strong
+        // gain), all of them take the full results and the rescale in lanes.
+        if (__builtin_popcount(lanes) > kWideRescaleLimit) {
+            for (int part = 0; part < 32; part += 8) {
+                __m256i full[3];
+                for (int k = 0; k < 3; ++k)
+                    full[k] = _mm256_i32gather_epi32(values[k], WideLanes::Load8(in[k] + x + part), 4);
+                WideLanes::RescaleOverflow(full[0], full[1], full[2]);
+                for (int k = 0; k < 3; ++k)
+                    WideLanes::Store8(out[k] + x + part, full[k]);
+            }
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[k] + x), LookUpWide(tables[k], v[k]));
+        for (; lanes; lanes &= lanes - 1) {
             const int i = x + __builtin_ctz(lanes);
             int r = values[0][inR[i]], g = values[1][inG[i]], b = values[2][inB[i]];
             PixelMath::RescaleOverflow(r, g, b);
