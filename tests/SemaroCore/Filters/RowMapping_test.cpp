@@ -61,7 +61,8 @@ TEST(RowMapping, ResultsPast255GoThroughTheOverflowRescale)
     struct Case { const char* what; std::function<int(int, int)> law; bool overflows; };
     const std::vector<Case> cases = {
         {"within 0..255", [](int k, int v) { return (v * (k + 2)) / 4; }, false},
-        {"past 255 from a value on", [](int k, int v) { return v * (k + 1) * 3 / 4 + 40; }, true},
+        {"past 255 from a value on, mostly", [](int k, int v) { return v * (k + 1) * 3 / 4 + 40; }, true},
+        {"past 255 from a value on, rarely", [](int k, int v) { return v + 5 * k; }, true},
         {"past 255 here and there", [](int k, int v) { return (v % 50) * (7 + k); }, true},
     };
     for (const Case& c : cases) {
