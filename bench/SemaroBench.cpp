@@ -301,6 +301,7 @@ public:
         const int level = GetLogLevel();
         SetLogLevel(4);
         std::vector<SStep> steps;
+        std::map<std::string, int> reported;
         Clock::time_point last = Clock::now();
         QObject::connect(&core, &CThreadedCore::stepDone, &core,
                          [&](int, int, const QString& name) {
@@ -310,7 +311,13 @@ public:
                                  steps.back().declined = watch->takeDeclined();
                              }
                              watch->takeDeclined();
-                             steps.push_back({name.toStdString(), 0.0, false});
+                             // A step reported again (the last Auto_Gamma, the
+                             // second Histogram XI) is a step of its own.
+                             std::string key = name.toStdString();
+                             const int seen = ++reported[key];
+                             if (seen > 1)
+                                 key += " (" + std::to_string(seen) + ")";
+                             steps.push_back({key, 0.0, false});
                              last = Clock::now();
                              core.stepSemaphore().release();
                          },
