@@ -301,6 +301,7 @@ public:
         const int level = GetLogLevel();
         SetLogLevel(4);
         std::vector<SStep> steps;
+        std::map<std::string, int> reported;
         Clock::time_point last = Clock::now();
         QObject::connect(&core, &CThreadedCore::stepDone, &core,
                          [&](int, int, const QString& name) {
@@ -310,7 +311,13 @@ public:
                                  steps.back().declined = watch->takeDeclined();
                              }
                              watch->takeDeclined();
-                             steps.push_back({name.toStdString(), 0.0, false});
+                             // A step reported again (the last Auto_Gamma, the
+                             // second Histogram XI) is a step of its own.
+                             std::string key = name.toStdString();
+                             const int seen = ++reported[key];
+                             if (seen > 1)
+                                 key += " (" + std::to_string(seen) + ")";
+                             steps.push_back({key, 0.0, false});
                              last = Clock::now();
                              core.stepSemaphore().release();
                          },
@@ -513,11 +520,15 @@ void threadsSection(CBench& bench, const CARGBPlane& photo, int cores)
     std::printf("\n");
 }
 
-void scalingSection(CBench& bench, const std::function<std::unique_ptr<CARGBPlane>(double)>& make)
+// On the resampled photo, whose content is the same at every size: the
+// tiled one holds other shares of the sample photos at other sizes, and the
+// filters decide differently (at 6 MP the first local-contrast iteration
+// acts in Automatic, at 24 MP it declines).
+void scalingSection(CBench& bench)
 {
-    std::printf("Cost per megapixel, Automatic pipeline, all cores:\n");
+    std::printf("Cost per megapixel, Automatic pipeline, all cores (resampled photo):\n");
     for (double size : {6.0, 12.0, 24.0}) {
-        const auto scaled = make(size);
+        const auto scaled = makeResampledPhoto(size);
         CARGBPlaneProxyDirect scaledProxy(*scaled);
         const double ms = bench.pipelineMs(*scaled, CUserParamsPhotoshop(GUIMode_Automatic));
         std::printf("  %4.0f MP: %8.1f ms, %6.2f ms per MP\n", size, ms, ms / (scaled->ImageSize / 1e6));
@@ -620,7 +631,6 @@ int main(int argc, char** argv)
     {
         std::string title;
         std::unique_ptr<CARGBPlane> photo;
-        std::function<std::unique_ptr<CARGBPlane>(double)> make;   // the same kind at another size
     };
     std::vector<SCase> cases;
     if (!imagePath.empty()) {
@@ -629,14 +639,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot read %s\n", imagePath.c_str());
             return 2;
         }
-        cases.push_back({imagePath, std::move(photo), nullptr});
+        cases.push_back({imagePath, std::move(photo)});
     } else {
         if (photoKind != "resampled")
             cases.push_back({"the sample photos at their own size, tiled, with noise of about 1 level",
-                             makeTiledPhoto(options.megapixels), makeTiledPhoto});
+                             makeTiledPhoto(options.megapixels)});
         if (photoKind != "tiled")
-            cases.push_back({"resampled from examples/coffee.png", makeResampledPhoto(options.megapixels),
-                             makeResampledPhoto});
+            cases.push_back({"resampled from examples/coffee.png", makeResampledPhoto(options.megapixels)});
     }
 
     if (!writePath.empty())
@@ -668,12 +677,8 @@ int main(int argc, char** argv)
             continue;
         if (options.threads)
             threadsSection(bench, photo, cores);
-        if (options.scaling) {
-            if (cases[c].make)
-                scalingSection(bench, cases[c].make);
-            else
-                std::printf("(Cost per megapixel: not for a photo file)\n\n");
-        }
+        if (options.scaling)
+            scalingSection(bench);
         if (options.command && !commandSection(options, photo))
             return 1;
     }

@@ -22,4 +22,10 @@ private:
     int32_t mValues[3][256] = {};
     uint8_t mBytes[3][256] = {};
     bool mMayOverflow = false;
+    // Per channel the first value whose result passes 255, when the results
+    // past 255 are exactly those of the values from there on (256: none);
+    // then a row finds the pixels to rescale by comparing values.
+    int mOverflowFrom[3] = {256, 256, 256};
+    bool mOverflowFromAValue = false;
+    bool mWide = false;
 };

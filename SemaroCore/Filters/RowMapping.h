@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/PixelMath.h"
+#include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 
 #include <cstddef>
@@ -10,11 +11,61 @@
 // pointers are taken once: an 8-bit store may alias anything, and reading
 // them through the planes at every pixel would cost more than the law.
 
+#if defined(__x86_64__)
+// A table of 256 bytes for thirty-two values at once: sixteen pieces of
+// sixteen entries; each piece answers the lanes whose high four bits name
+// it (a byte shuffle by the low four bits) and leaves the others 0.
+struct SWideTable
+{
+    __m256i pieces[16];
+};
+
+__attribute__((target("avx2"))) inline void LoadWideTable(SWideTable& wide, const uint8_t* table)
+{
+    for (int k = 0; k < 16; ++k)
+        wide.pieces[k] =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k)));
+}
+
+__attribute__((target("avx2"))) inline __m256i LookUpWide(const SWideTable& wide, __m256i v)
+{
+    // Lanes of another piece get the top bit, which makes the shuffle give 0.
+    const __m256i otherPiece = _mm256_set1_epi8(0x70);
+    __m256i result = _mm256_setzero_si256();
+    for (int k = 0; k < 16; ++k) {
+        const __m256i index =
+            _mm256_adds_epu8(_mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(k << 4))), otherPiece);
+        result = _mm256_or_si256(result, _mm256_shuffle_epi8(wide.pieces[k], index));
+    }
+    return result;
+}
+
+// Returns how many values it did (a multiple of 32).
+__attribute__((target("avx2"))) inline size_t MapChannelThroughTableWide(const uint8_t* in, uint8_t* out,
+                                                                        size_t count, const uint8_t* table)
+{
+    SWideTable wide;
+    LoadWideTable(wide, table);
+    size_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), LookUpWide(wide, v));
+    }
+    return x;
+}
+#endif
+
 // One channel of a row through a table of 256 entries.
 inline void MapChannelThroughTable(const uint8_t* __restrict in, uint8_t* __restrict out, size_t count,
                                    const uint8_t* __restrict table)
 {
-    for (size_t x = 0; x < count; ++x)
+    size_t x = 0;
+#if defined(__x86_64__)
+    static const bool wide = WideLanes::Available();
+    if (wide)
+        x = MapChannelThroughTableWide(in, out, count, table);
+#endif
+    for (; x < count; ++x)
         out[x] = table[in[x]];
 }
 

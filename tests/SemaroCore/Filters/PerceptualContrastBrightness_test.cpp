@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -317,7 +318,7 @@ TEST(CSpecial_Contrast_Perceptual, PhotoIsTheSameAtEveryThreadCount)
     auto image = LoadSamplePlane("chelsea.png", 256);
     CUserParams p;
     p.Contrast2Enabled = true;
-    p.C_H_F_High_R = 2, p.C_H_F_Low_R = 40; // red lacks highlights: q = 41 / 3, f = 0.1025
+    p.C_H_F_High_R = 1, p.C_H_F_Low_R = 40; // red lacks highlights: q = 41 / 2, f = 0.15375
     p.C_H_F_High_G = 5, p.C_H_F_Low_G = 40;
     p.C_H_F_High_B = 5, p.C_H_F_Low_B = 40;
     std::unique_ptr<CARGBPlane> first;
@@ -332,4 +333,31 @@ TEST(CSpecial_Contrast_Perceptual, PhotoIsTheSameAtEveryThreadCount)
                 EXPECT_EQ(PlaneDifference(*r.out, *first), "") << threads << " threads";
             }
         });
+
+    // The blend toward the tint, the mean restore and the overflow rule
+    // written out per pixel.
+    CARGBPlane in(*image, "in"), out(*image, "out");
+    CUserParams q0 = p;
+    CSpecial_Contrast_Perceptual filter(&q0, &in, &out);
+    ASSERT_TRUE(filter.PreApply());
+    EXPECT_EQ((RGB{filter.mTintR, filter.mTintG, filter.mTintB}), (RGB{255, 0, 0}));
+    const float f = filter.mTintWeight, keep = filter.mPixelWeight;
+    EXPECT_EQ(f, CSpecial_Contrast_Perceptual::TintWeight(41.0 / 2));
+    auto expected = MakePlaneFrom(image->mWidth, image->mHeight, [&](int x, int y) {
+        const RGB q = PixelAt(*image, x, y);
+        const int m = static_cast<int>(static_cast<float>(q.r + q.g + q.b) / 3.0f);
+        const int c1[3] = {static_cast<int>(q.r * keep + 255 * f), static_cast<int>(q.g * keep + 0 * f),
+                           static_cast<int>(q.b * keep + 0 * f)};
+        const float m1 = static_cast<float>(c1[0] + c1[1] + c1[2]) / 3.0f;
+        const float k = m1 > 0 ? m / m1 : 1.0f;
+        int c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = static_cast<int>(c1[i] * k);
+        const int largest = std::max(c[0], std::max(c[1], c[2]));
+        if (largest > 255)
+            for (int& v : c)
+                v = static_cast<int>(static_cast<double>(v) * static_cast<double>(254.0f / static_cast<float>(largest)));
+        return RGB{c[0], c[1], c[2]};
+    });
+    EXPECT_EQ(PlaneDifference(*first, *expected), "");
 }
