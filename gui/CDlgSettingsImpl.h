@@ -1,0 +1,243 @@
+#pragma once
+
+#include "gui/CPaneSnapshot.h"
+#include "params/EGUIMode.h"
+#include "ui_CDlgSettings.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class CARGBPlane;
+class CDlgDualPreviewImpl;
+class CDlgSinglePreviewImpl;
+class CSignaledGraphicsView;
+class CThreadedCore;
+class IWgtPane;
+class QGraphicsScene;
+class QKeyEvent;
+class QTimer;
+
+// The processing window: one mode worked with its pane of controls, the
+// presets bar, the tools bar and the progress display, beside the preview
+// windows of the original and the processed picture. It also serves the
+// runs without interaction (the one-click and Custom modes, batch mode),
+// reduced to the progress display and a Stop button.
+//
+// Runs are synchronous on this thread and process events at every step, so
+// requests arrive during a run. The driver is never entered twice: a
+// request during a run cancels it once and the outermost processing call
+// starts the next run when the cancelled one has returned, with the values
+// the controls have then. A run counts as completed only when the driver
+// finished it and nobody stopped or superseded it; only a completed run
+// whose values did not change meanwhile brings the previews up to date or
+// ends a final run by accepting the window.
+class CDlgSettingsImpl : public QDialog, public Ui::CDlgSettings
+{
+    Q_OBJECT
+
+public:
+    CDlgSettingsImpl(EGUIMode mode, CARGBPlane* in, CARGBPlane* out, QWidget* parent = nullptr,
+                     Qt::WindowFlags flags = {});
+    ~CDlgSettingsImpl() override;
+
+    // Runs the window for its mode and returns when it has ended: modally
+    // for the interactive modes, once and without interaction for the
+    // one-click, Custom and batch runs. A failure inside the window ends it
+    // and is raised again from here (CGenericEx and the like), as is
+    // "There are no custom preset to load." when the store holds no preset.
+    void runDialog();
+
+    // The user confirmed: a final run completed and accepted the window.
+    bool finalRun() const;
+
+    EGUIMode mode() const { return mMode; }
+    QString title() const { return mTitle; }
+    IWgtPane* pane() const;
+    CThreadedCore* core() const { return mCore; }
+    bool previewUpToDate() const { return mPreviewUpToDate; }
+    bool isProcessing() const { return mRunning; }
+    bool splitView() const { return mSplitView; }
+    bool runsNonInteractively() const { return mRunInNonInteractiveMode; }
+
+    // Zoom: the percentages, the current entry, and the scale at which the
+    // picture's width fills the view (the 100 % entry).
+    static const QList<float>& zoomLevels();
+    static constexpr int kDefaultZoomIndex = 14;
+    int zoomIndex() const { return mZoomIndex; }
+    double fitScale() const { return mFitScale; }
+
+    // The preview windows, their scenes and views; null for a run without
+    // interaction.
+    CDlgDualPreviewImpl* dualPreview() const { return mDualPreview; }
+    CDlgSinglePreviewImpl* originalPreview() const { return mOriginalPreview; }
+    CDlgSinglePreviewImpl* processedPreview() const { return mProcessedPreview; }
+    CSignaledGraphicsView* originalView() const { return mOriginalView; }
+    CSignaledGraphicsView* processedView() const { return mProcessedView; }
+    QGraphicsScene* originalScene() const { return mOriginalScene; }
+    QGraphicsScene* processedScene() const { return mProcessedScene; }
+
+    // Auto-refresh waits this long after the last change.
+    static constexpr int kAutoRefreshInterval = 1000;
+    void setAutoRefreshInterval(int milliseconds);
+    int autoRefreshInterval() const { return mAutoRefreshInterval; }
+    bool autoRefreshPending() const;
+
+    // The help page of a mode ("Unknown mode" for a mode without one).
+    static QString helpPageOfMode(int mode);
+
+    // Asks for the name to save a preset under. True when confirmed. The
+    // default is the toolkit's text input dialog; tests answer it.
+    using PresetNameAsker = std::function<bool(QWidget* parent, const QString& proposed, QString& name)>;
+    // An empty asker restores the default.
+    static void setPresetNameAsker(PresetNameAsker asker);
+
+public Q_SLOTS:
+    void changeMode(EGUIMode mode);
+
+    void on_btnRefresh_clicked();
+    void on_chkBxAutoRefresh_clicked(bool checked);
+    void on_btnStopProcessing_clicked();
+    void on_btnZoomIn_clicked();
+    void on_btnZoomOut_clicked();
+    void on_btnTurnAllOff_clicked();
+    void on_btnSplitPreviews_clicked();
+    void on_btnGluePreviews_clicked();
+    void setSplitView(bool split);
+    void previewWindowSizeChanged(const QRect& geometry);
+    void onMy_grphVwOriginal_scrolled(int x, int y);
+    void onMy_grphVwProcessed_scrolled(int x, int y);
+    // Qt 6 has only the index form; the slot reads the entry's text.
+    void on_lstBxPreset_currentIndexChanged(int index);
+    void on_btnRevertPreset_clicked();
+    void on_btnSavePreset_clicked();
+    void on_btnDeletePreset_clicked();
+    void on_btnOK_clicked();
+    void on_btnCancel_clicked();
+    void on_btnHelp_clicked();
+    void enableProfiling(bool on);
+    void restoreWindowsStates();
+
+    void onMy_slider_valueChanged(double value);
+    void onMy_slider_stateChanged(bool enabled);
+    void onMy_colorPicker_colorChanged(const QColor& color);
+
+    void onMy_thrdCore_started();
+    void onMy_thrdCore_finished();
+    void onMy_thrdCore_stepDone(int step, int total, const QString& name);
+    void onMy_thrdCore_stepDone(int step, int total);
+    void onMy_thrdCore_percentDone(int percent);
+    void onMy_this_finished(int result);
+
+    // Reduces the window to the progress display and the Stop button.
+    void applyNonIteractiveMode();
+
+    // Saves the batch preset of the mode, records the mode for batch mode,
+    // then ends the window as accepted.
+    void accept() override;
+    // Cancel, Escape and closing: no pending refresh, the run cancelled, no
+    // confirmation.
+    void reject() override;
+
+Q_SIGNALS:
+    // A new driver for a new pane, already connected to this window.
+    void threadedCoreCreated(CThreadedCore* core);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void runOneClick();
+    void runBatch();
+    void runInteractive();
+    // One non-interactive run; true when it completed.
+    bool runOnceNonInteractively(bool finalRun);
+    void createPreviews();
+
+    void doChangeMode(EGUIMode mode);
+    // The processing loop: never nested; requests during a run restart it.
+    void process();
+    void runOnce();
+    void requestRestart();
+    void cancelRun();
+    void stopTimer();
+    void startAutoRefresh();
+    void markChanged();
+    void updateRefreshButton();
+    void applyZoom();
+
+    void fillPresetList();
+    void applyPreset(const QString& name);
+    // Selects the entry and loads it once, whether or not it was current.
+    bool selectPreset(const QString& name);
+    void selectWithoutLoading(const QString& name);
+    QIcon presetIcon(const QString& name) const;
+
+    bool saveBatchPresets();
+    void copyOriginalInto(CARGBPlane* plane) const;
+
+    // Runs f; a failure is logged, kept for runDialog, and ends the window.
+    template <class F>
+    void guarded(const char* where, F&& f);
+    void fail(const char* where, const std::string& message);
+    void rethrowFailure();
+
+    EGUIMode mMode;
+    QString mTitle;
+    CARGBPlane* mInPlane = nullptr;
+    CARGBPlane* mOutPlane = nullptr;
+    QPointer<IWgtPane> mPane;
+    CThreadedCore* mCore = nullptr;
+    // The original image when no proxy holds it.
+    std::unique_ptr<CARGBPlane> mOwnOriginal;
+
+    bool mPreviewUpToDate = false;
+    bool mFinalRun = false;
+    bool mSplitView = false;
+    bool mRunInNonInteractiveMode = false;
+    QTimer* mRefreshTimer = nullptr;
+    int mAutoRefreshInterval = kAutoRefreshInterval;
+    int mZoomIndex = kDefaultZoomIndex;
+    double mFitScale = 1;
+    int mSavedPresetIndex = -1;
+    QString mSavedPresetName;
+    Qt::CheckState mSavedAutoRefresh = Qt::Unchecked;
+
+    // The run under way and what it was asked.
+    bool mRunning = false;
+    bool mCancelRequested = false;
+    bool mRestartRequested = false;
+    bool mLastRunCompleted = false;
+    // Every change of a control, preset or mode counts; a run is up to date
+    // only while the count is the one it took its values at.
+    quint64 mChangeCount = 0;
+    quint64 mRunChangeCount = 0;
+    bool mHasPendingMode = false;
+    EGUIMode mPendingMode = GUIMode_Advanced;
+
+    // The Advanced controls of the run that made the current result, and
+    // those shown when Final Touch was entered.
+    CPaneSnapshot mRunSnapshot;
+    CPaneSnapshot mResultSnapshot;
+    CPaneSnapshot mAdvancedResultSnapshot;
+    CPaneSnapshot mAdvancedShownSnapshot;
+
+    bool mStatesRestored = false;
+    bool mRestoreScheduled = false;
+    bool mEnded = false;
+    bool mAccepted = false;
+    std::exception_ptr mFailure;
+
+    CDlgDualPreviewImpl* mDualPreview = nullptr;
+    CDlgSinglePreviewImpl* mOriginalPreview = nullptr;
+    CDlgSinglePreviewImpl* mProcessedPreview = nullptr;
+    QGraphicsScene* mOriginalScene = nullptr;
+    QGraphicsScene* mProcessedScene = nullptr;
+    CSignaledGraphicsView* mOriginalView = nullptr;
+    CSignaledGraphicsView* mProcessedView = nullptr;
+};
