@@ -9,6 +9,7 @@
 #include "gui/CDlgProgramInfosImpl.h"
 #include "gui/CDlgSettingsImpl.h"
 #include "gui/CFlatLook.h"
+#include "gui/CHelpBrowser.h"
 #include "gui/CHostWindow.h"
 #include "gui/CScreenPosition.h"
 #include "gui/CUpdateNotice.h"
@@ -355,7 +356,7 @@ void CDlgMainImpl::doProgramInfos(QDialog* parent)
 
 void CDlgMainImpl::openHelpPage(const QString& page)
 {
-    Log(4, "Help page %s.", page.toUtf8().constData());
+    CHelpBrowser::openHelpPage(page, this);
 }
 
 void CDlgMainImpl::closeEvent(QCloseEvent* event)
@@ -425,9 +426,14 @@ bool CDlgMainImpl::runMainWindow()
     CBatchMode& batch = CBatchMode::instance();
     if (batch.isBatchModeEnabled()) {
         if (batch.hasUsableLastMode()) {
+            // Cleared however the run ends.
+            struct SBatchRun
+            {
+                bool& running;
+                ~SBatchRun() { running = false; }
+            } batchRun{mBatchRun};
             mBatchRun = true;
             startMode(GUIMode_Batch);
-            mBatchRun = false;
             return result() == QDialog::Accepted;
         }
         Log(3, "Batch mode is on, but the last mode (%d) cannot be replayed: the main window is shown.",
