@@ -18,12 +18,15 @@
 #include "presets/SettingsStore.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QSettings>
 #include <QWindow>
+
+#include <algorithm>
 
 QPointer<CDlgMainImpl> gMainWindow;
 
@@ -187,10 +190,31 @@ void CDlgMainImpl::expand()
     refreshBatchButton();
     updateAvailableLabel->setVisible(!updateAvailableLabel->text().isEmpty());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        button->setFixedWidth(kExpandedWidth);
+    for (QPushButton* button : findChildren<QPushButton*>())
         button->setStyleSheet(QString::fromLatin1(kLeftAligned));
-    }
+    fitExpandedWidth();
+}
+
+int CDlgMainImpl::expandedWidth() const
+{
+    // A caption wider than the column (fonts differ between desktops) widens
+    // every button alike rather than being cut off.
+    int width = kExpandedWidth;
+    for (const QPushButton* button : findChildren<QPushButton*>())
+        width = std::max(width, button->sizeHint().width());
+    const QFontMetrics metrics(btnToggleBatchMode->font());
+    const int longerBatchCaption = std::max(metrics.horizontalAdvance(text("Batch Mode is on")),
+                                            metrics.horizontalAdvance(text("Batch Mode is off")));
+    width = std::max(width, btnToggleBatchMode->sizeHint().width() - metrics.horizontalAdvance(btnToggleBatchMode->text())
+                                + longerBatchCaption);
+    return width;
+}
+
+void CDlgMainImpl::fitExpandedWidth()
+{
+    const int width = expandedWidth();
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setFixedWidth(width);
 }
 
 void CDlgMainImpl::collapse()

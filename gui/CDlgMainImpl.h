@@ -26,7 +26,8 @@ class CDlgMainImpl : public QDialog, public Ui::CDlgMain
     Q_OBJECT
 
 public:
-    // Button widths: captions beside the icons, or the icons alone.
+    // Button widths: captions beside the icons (at least; as wide as the
+    // widest caption needs), or the icons alone.
     static constexpr int kExpandedWidth = 124;
     static constexpr int kCollapsedWidth = 26;
     static const char kNeedsDisplayMessage[];
@@ -50,6 +51,8 @@ public:
 
     // The collapse button is not hidden (true before the window is shown).
     bool isExpanded() const;
+    // The width of every push button while expanded.
+    int expandedWidth() const;
     // The individual filters' menu as the All Filters button opens it.
     QMenu* createIndivFilterMenu(QWidget* parent);
     // The batch state the button shows and the window stores when toggled.
@@ -88,6 +91,7 @@ private:
     void expand();
     void collapse();
     void drawBatchButton();
+    void fitExpandedWidth();
     void reportFailure(const std::string& message);
     void restoreWindowState();
 

@@ -9,3 +9,4 @@ void sceneSliderBlocks(const CScreenshot& shot);
 void sceneColorPicker(const CScreenshot& shot);
 void sceneStatusIndicator(const CScreenshot& shot);
 void sceneDualPreview(const CScreenshot& shot);
+void sceneMainWindow(const CScreenshot& shot);

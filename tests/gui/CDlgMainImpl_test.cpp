@@ -118,14 +118,17 @@ TEST_F(MainWindowTest, ExpandAndCollapseFromEitherStart)
             EXPECT_EQ(window.btnIndivFilters->text(), c.expand ? "All Filters" : "");
             EXPECT_EQ(window.btnCustomPresets->text(), c.expand ? "Custom" : "");
             EXPECT_EQ(window.btnToggleBatchMode->text(), c.expand ? "Batch Mode is off" : "");
-            const int width = c.expand ? CDlgMainImpl::kExpandedWidth : CDlgMainImpl::kCollapsedWidth;
+            // 124 unless a caption needs more in this font: none is cut off.
+            const int width = c.expand ? window.expandedWidth() : CDlgMainImpl::kCollapsedWidth;
+            EXPECT_GE(window.expandedWidth(), CDlgMainImpl::kExpandedWidth);
             const QString alignment = c.expand ? "text-align: left;" : "text-align: center;";
             for (QPushButton* button : pushButtons(window)) {
-                EXPECT_EQ(button->width(), width) << button->objectName().toStdString();
-                EXPECT_EQ(button->minimumWidth(), width);
+                EXPECT_EQ(button->minimumWidth(), width) << button->objectName().toStdString();
                 EXPECT_EQ(button->maximumWidth(), width);
                 EXPECT_EQ(button->styleSheet(), alignment) << button->objectName().toStdString();
-                if (!c.expand)
+                if (c.expand)
+                    EXPECT_LE(button->sizeHint().width(), width) << button->objectName().toStdString();
+                else
                     EXPECT_EQ(button->text(), "") << button->objectName().toStdString();
             }
             window.show();
