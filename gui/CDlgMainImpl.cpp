@@ -462,6 +462,10 @@ bool CDlgMainImpl::runMainWindow()
         }
         Log(3, "Batch mode is on, but the last mode (%d) cannot be replayed: the main window is shown.",
             batch.lastBatchMode());
+        // The modes chosen here run as with batch mode off; the switch the
+        // button shows is stored again when the window goes.
+        batch.setBatchModeEnabled(false);
+        mBatchToggled = true;
     }
     if (!canShowWindows())
         throw CGenericEx((std::string("[w]") + kNeedsDisplayMessage).c_str(), kSrc, __LINE__);

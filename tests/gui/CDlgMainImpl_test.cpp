@@ -262,16 +262,24 @@ TEST_F(MainWindowTest, BatchModeRunsWithoutTheWindowAndPassesFailuresOn)
     // Nothing recorded to replay: the window is shown instead, its button on.
     batch.setLastBatchMode(-1);
     LogCapture log(3);
-    CMainWindowUnderTest window(&plane);
-    bool batchButtonOn = false;
-    const bool accepted = runWindow(window, [&] {
-        batchButtonOn = window.btnToggleBatchMode->property("BatchModeState").toBool();
-        window.reject();
-    });
-    EXPECT_FALSE(accepted);
-    EXPECT_TRUE(window.started.empty());
-    EXPECT_TRUE(batchButtonOn);
-    EXPECT_EQ(window.btnToggleBatchMode->text(), "Batch Mode is on");
+    {
+        CMainWindowUnderTest window(&plane);
+        bool batchButtonOn = false;
+        bool storedWhileOpen = true;
+        const bool accepted = runWindow(window, [&] {
+            batchButtonOn = window.btnToggleBatchMode->property("BatchModeState").toBool();
+            // A mode chosen now runs interactively, not as a batch replay.
+            window.btnAdvanced->click();
+            storedWhileOpen = batch.isBatchModeEnabled();
+        });
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(window.started, std::vector<int>{GUIMode_Advanced});
+        EXPECT_FALSE(storedWhileOpen);
+        EXPECT_TRUE(batchButtonOn);
+        EXPECT_EQ(window.btnToggleBatchMode->text(), "Batch Mode is on");
+    }
+    // The user's switch is kept.
+    EXPECT_TRUE(batch.isBatchModeEnabled());
     EXPECT_TRUE(log.contains("Batch mode is on, but the last mode (-1) cannot be replayed"));
     EXPECT_TRUE(boxes.boxes.empty());
 }
