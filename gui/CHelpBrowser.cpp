@@ -46,6 +46,10 @@ CHelpBrowser::CHelpBrowser(QWidget* parent)
     setWindowTitle(QString::fromLatin1(kWindowTitle));
     setOpenExternalLinks(true);
     resize(kViewerWidth, kViewerHeight);
+    connect(this, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = documentTitle();
+        setWindowTitle(title.isEmpty() ? QString::fromLatin1(kWindowTitle) : title);
+    });
 }
 
 void CHelpBrowser::openHelpPage(const QString& page, QWidget* from)
