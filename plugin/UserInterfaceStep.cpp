@@ -138,6 +138,10 @@ bool RunUserInterfaceStep(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* ou
 
 bool RunMainWindow(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* output)
 {
+    // A host that made a core application of its own before loading the
+    // module leaves no way to make windows, batch runs included.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw CGenericEx("[w]Semaro cannot show its windows: the host runs no widget application.", kSrc, __LINE__);
     bool accepted = false;
     {
         CDlgMainImpl window(hostWindow, input, output);

@@ -1,7 +1,9 @@
 // The command-line host with the real module, as a user runs it.
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -62,4 +64,25 @@ TEST(SemaroHostRun, ADisplayThatCannotBeOpenedEndsTheSameWayWithoutWaiting)
     // its box and says so on the terminal.
     EXPECT_TRUE(errors.contains(kNeedsDisplay)) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.tif")));
+}
+
+TEST(SemaroHostRun, BatchModeRunsWithoutADesktop)
+{
+    QTemporaryDir dir;
+    {
+        // The last operation a user confirmed: an Automatic one-click run.
+        QSettings settings(dir.filePath("config/Norvane/Semaro.conf"), QSettings::IniFormat);
+        settings.setValue("2000/GUI/batchModeEnabled", true);
+        settings.setValue("2000/GUI/batchMode", 0);
+    }
+    const QString output = dir.filePath("out.png");
+    QString errors;
+    ASSERT_EQ(runHost({SEMARO_EXAMPLES_DIR "/chelsea.png", output}, environment(dir), &errors), 0)
+        << errors.toStdString();
+    const QString reference = dir.filePath("reference.png");
+    ASSERT_EQ(QProcess::execute(SEMARO_CLI_EXE,
+                                {"enhance", "--quiet", "--mode", "Automatic", SEMARO_EXAMPLES_DIR "/chelsea.png", reference}),
+              0);
+    EXPECT_TRUE(QImage(output).convertToFormat(QImage::Format_RGB888)
+                == QImage(reference).convertToFormat(QImage::Format_RGB888));
 }
