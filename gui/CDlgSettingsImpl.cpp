@@ -58,6 +58,9 @@ const QPoint kDefaultOriginalPos(200, 200);
 const QPoint kDefaultProcessedPos(230, 230);
 const QSize kDefaultSingleSize(320, 240);
 
+// Wide enough for the progress to be read when it is all the window shows.
+constexpr int kProgressOnlyWidth = 320;
+
 const QString kAutomatic = QStringLiteral("Automatic");
 const QString kUserPresetIcon = QStringLiteral(":/Mode_Advanced.png");
 const QString kUnknownHelpPage = QStringLiteral("Unknown mode");
@@ -1101,6 +1104,7 @@ void CDlgSettingsImpl::applyNonIteractiveMode()
     btnOK->hide();
     btnCancel->hide();
     btnHelp->hide();
+    prgBrCoreStatus->setMinimumWidth(kProgressOnlyWidth);
 }
 
 // ------------------------------------------------------------ window states

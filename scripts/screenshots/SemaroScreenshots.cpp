@@ -29,6 +29,9 @@ const SScene kScenes[] = {
     {"status", sceneStatusIndicator},
     {"preview", sceneDualPreview},
     {"main", sceneMainWindow},
+    {"processing", sceneProcessingWindow},
+    {"finaltouch", sceneFinalTouch},
+    {"oneclick", sceneOneClickProgress},
 };
 
 } // namespace
