@@ -456,7 +456,7 @@ TEST_F(MainWindowTest, KeyboardPressesTheFocusedModeAndEscapeCancels)
     for (const Case c : {Case{nullptr, Qt::Key_Space, 0}, Case{nullptr, Qt::Key_Return, 0},
                          Case{"btnAutoLevels", Qt::Key_Return, 3}, Case{"btnAdvanced", Qt::Key_Space, 12},
                          Case{nullptr, Qt::Key_Escape, -1}}) {
-        SCOPED_TRACE(std::string(c.focus ? c.focus : "first") + " " + QTest::toString(c.key));
+        SCOPED_TRACE(std::string(c.focus ? c.focus : "first") + ", key " + std::to_string(c.key));
         CMainWindowUnderTest window(&plane);
         window.processing = [](EGUIMode) { return true; };
         QWidget* focusAtOpen = nullptr;

@@ -1,4 +1,6 @@
 // The command-line host with the real module, as a user runs it.
+#include "HostProcessEnvironment.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -32,6 +34,7 @@ QProcessEnvironment environment(const QTemporaryDir& dir)
     env.insert("SEMARO_PLUGIN", SEMARO_MODULE_PATH);
     // A settings store of the case's own: batch mode off.
     env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    AddHostSanitizerOptions(env);
     return env;
 }
 

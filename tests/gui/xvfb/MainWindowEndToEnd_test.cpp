@@ -4,6 +4,8 @@
 // must equal the command-line tool's run of the same mode bit for bit; every
 // other end leaves the document as it was. Each case has a settings folder
 // of its own and a time limit.
+#include "HostProcessEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,10 +105,8 @@ protected:
             env.insert("LD_PRELOAD", SEMARO_WIDGET_DRIVER);
             env.insert("SEMARO_DRIVER_SCRIPT", script);
             env.insert("SEMARO_DRIVER_LOG", mFolder.filePath(name + ".driver"));
-            // The sanitizer's runtime need not come first: the driver does.
-            const QString asan = env.value("ASAN_OPTIONS");
-            env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
         }
+        AddHostSanitizerOptions(env);
         return env;
     }
 
