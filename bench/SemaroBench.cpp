@@ -18,6 +18,7 @@
 
 #include <tbb/global_control.h>
 #include <tbb/info.h>
+#include <tbb/parallel_for.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -63,15 +64,11 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The photo at the size asked for, resampled from a sample photo (3:2).
-std::unique_ptr<CARGBPlane> makePhoto(double megapixels)
+// Copies an RGB888 image into a new plane.
+std::unique_ptr<CARGBPlane> planeFromImage(const QImage& image, const char* name)
 {
-    QImage source(SEMARO_EXAMPLES_DIR "/coffee.png");
-    const int width = static_cast<int>(std::sqrt(megapixels * 1e6 * 1.5));
-    const int height = static_cast<int>(width / 1.5);
-    const QImage image =
-        source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888);
-    auto plane = std::make_unique<CARGBPlane>(width, height, "bench photo");
+    const int width = image.width(), height = image.height();
+    auto plane = std::make_unique<CARGBPlane>(width, height, name);
     for (int y = 0; y < height; ++y) {
         const uchar* row = image.constScanLine(y);
         for (int x = 0; x < width; ++x) {
@@ -83,6 +80,111 @@ std::unique_ptr<CARGBPlane> makePhoto(double megapixels)
     }
     plane->mColorMode = 1;
     return plane;
+}
+
+// The 3:2 size of the megapixels asked for.
+void sizeFor(double megapixels, int& width, int& height)
+{
+    width = static_cast<int>(std::sqrt(megapixels * 1e6 * 1.5));
+    height = static_cast<int>(width / 1.5);
+}
+
+// The photo at the size asked for, resampled from a sample photo (3:2): very
+// smooth, so several filters find little to do.
+std::unique_ptr<CARGBPlane> makeResampledPhoto(double megapixels)
+{
+    QImage source(SEMARO_EXAMPLES_DIR "/coffee.png");
+    int width = 0, height = 0;
+    sizeFor(megapixels, width, height);
+    return planeFromImage(
+        source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB888),
+        "bench photo");
+}
+
+// SplitMix64: a small generator whose sequence is the same on every machine.
+class CSplitMix
+{
+public:
+    explicit CSplitMix(uint64_t seed) : mState(seed) {}
+    uint64_t next()
+    {
+        uint64_t z = (mState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+private:
+    uint64_t mState;
+};
+
+constexpr uint64_t kNoiseSeed = 0x5E4A40ull;
+
+// Camera-like noise of about one level: the sum of twelve uniform 16-bit
+// numbers (Irwin-Hall, standard deviation 1 in units of 65536), rounded to
+// a whole level. Integer arithmetic only, so the bits never vary.
+int noiseLevel(CSplitMix& random)
+{
+    int64_t sum = 0;
+    for (int k = 0; k < 3; ++k) {
+        const uint64_t bits = random.next();
+        sum += static_cast<int64_t>(bits & 0xFFFF) + static_cast<int64_t>((bits >> 16) & 0xFFFF) +
+               static_cast<int64_t>((bits >> 32) & 0xFFFF) + static_cast<int64_t>(bits >> 48);
+    }
+    const int64_t twice = 2 * sum - 12 * 65535;   // twice the distance from the mean
+    return static_cast<int>((twice + (twice >= 0 ? 65536 : -65536)) / 131072);
+}
+
+// A photo that looks like a camera's: the bundled sample photos at their own
+// resolution, in horizontal strips (one photo repeated along each strip, the
+// photos in turn), with Gaussian-like noise of about one level. Every row
+// draws its noise from its own seeded generator, so the result is the same
+// for every run and thread count.
+std::unique_ptr<CARGBPlane> makeTiledPhoto(double megapixels)
+{
+    std::vector<QImage> tiles;
+    for (const char* name : {"coffee.png", "astronaut.png", "chelsea.png", "rocket.jpg", "camera.png"}) {
+        QImage tile(QString(SEMARO_EXAMPLES_DIR "/") + name);
+        if (!tile.isNull())
+            tiles.push_back(tile.convertToFormat(QImage::Format_RGB888));
+    }
+    if (tiles.empty())
+        return makeResampledPhoto(megapixels);
+    int width = 0, height = 0;
+    sizeFor(megapixels, width, height);
+    // The strip of every row and its first row.
+    std::vector<int> stripOf(height), rowInStrip(height);
+    for (int y = 0, strip = 0; y < height; ++strip) {
+        const int h = tiles[strip % tiles.size()].height();
+        for (int r = 0; r < h && y < height; ++r, ++y) {
+            stripOf[y] = strip % static_cast<int>(tiles.size());
+            rowInStrip[y] = r;
+        }
+    }
+    auto plane = std::make_unique<CARGBPlane>(width, height, "bench photo");
+    plane->mColorMode = 1;
+    tbb::parallel_for(0, height, [&](int y) {
+        const QImage& tile = tiles[stripOf[y]];
+        const uchar* row = tile.constScanLine(rowInStrip[y]);
+        CSplitMix random(kNoiseSeed ^ (static_cast<uint64_t>(y) * 0xD1B54A32D192ED03ull));
+        const size_t base = static_cast<size_t>(width) * y;
+        uint8_t* channels[3] = {plane->mRed + base, plane->mGreen + base, plane->mBlue + base};
+        for (int x = 0; x < width; ++x) {
+            const int tx = x % tile.width();
+            for (int c = 0; c < 3; ++c)
+                channels[c][x] = static_cast<uint8_t>(std::clamp(row[3 * tx + c] + noiseLevel(random), 0, 255));
+        }
+    });
+    return plane;
+}
+
+// Any photo file at its own size.
+std::unique_ptr<CARGBPlane> loadPhoto(const std::string& path)
+{
+    const QImage image(QString::fromStdString(path));
+    if (image.isNull())
+        return nullptr;
+    return planeFromImage(image.convertToFormat(QImage::Format_RGB888), "bench photo");
 }
 
 // The floor of a filter step: every row reads three planes and writes three.
@@ -194,6 +296,9 @@ public:
         CThreadedCore_Semaro core(&input, &output);
         CDeclineWatch* watch = new CDeclineWatch;
         SetLogger(watch);
+        // The watch needs the debug lines; the other figures are taken
+        // without them, as the command runs.
+        const int level = GetLogLevel();
         SetLogLevel(4);
         std::vector<SStep> steps;
         Clock::time_point last = Clock::now();
@@ -213,6 +318,7 @@ public:
         core.setParams(params);
         core.run();
         SetLogger(nullptr);
+        SetLogLevel(level);
         CGenericEx::clearExceptionStack();
         return steps;
     }
@@ -292,19 +398,208 @@ std::string programFolder()
     return self.substr(0, self.find_last_of('/'));
 }
 
+// Each step as it runs inside the pipeline of a mode that makes it act; a
+// step's time runs to the next report, so it includes the silent histograms
+// and analyzers that follow it.
+void filtersSection(CBench& bench, const SOptions& options, const CARGBPlane& photo, double floor)
+{
+    const double mp = photo.ImageSize / 1e6;
+    std::printf("Each filter step alone, all cores (median of %d pipeline runs; share: of the same\n"
+                "steps of the Automatic pipeline):\n",
+                options.runs);
+    struct SModeRun { int mode; std::function<void(CUserParamsPhotoshop&)> tweak; };
+    const std::vector<SModeRun> modeRuns = {
+        {GUIMode_Automatic, [](CUserParamsPhotoshop&) {}},
+        {GUIMode_Macro, [](CUserParamsPhotoshop&) {}},
+        {GUIMode_Portrait, [](CUserParamsPhotoshop& p) { p.PerceptualMiddle = 700; }},
+        {GUIMode_AutoContrast, [](CUserParamsPhotoshop&) {}},
+        {GUIMode_MoireReduction, [](CUserParamsPhotoshop& p) { p.mMoire_Value = 500; }},
+        {GUIMode_Advanced, [](CUserParamsPhotoshop& p) {
+             p.ClarityFilterEnabled = true; p.ClarityFilterValue = 600;
+             p.GammaCorrectionEnabled = true; p.GammaCorrectionValue = 700;
+             p.ContrastEnabled = true; p.ContrastValue = 700;
+             p.Moire_Enabled = true; p.mMoire_Value = 500;
+             p.Temperature_Enabled = true; p.Temperature_Value = 562.5f;
+             p.mColor_Effect_Intensity_Enabled = true; p.mColor_Effect_Intensity_Value = 500;
+             p.mColor_Value_G = 255;
+             p.mAbsolute_Dark_Enabled = true; p.mAbsolute_Dark_Value = 300;
+             p.mAbsolute_Middle_Enabled = true; p.mAbsolute_Middle_Value = 700;
+             p.mAbsolute_Light_Enabled = true; p.mAbsolute_Light_Value = 300;
+             p.DigitalFlashEnabled = true; p.mDigital_Flash_Value = 700;
+             p.PerceptualGammaEnabled = true; p.PerceptualGamma = 700;
+         }},
+    };
+    struct SBest { double ms = 0; int mode = -1; };
+    std::vector<std::string> order;
+    std::map<std::string, SBest> best;
+    std::map<std::string, double> automaticSteps;
+    std::map<std::string, bool> automaticActed;
+    double automaticTotal = 0;
+    for (const SModeRun& m : modeRuns) {
+        CUserParamsPhotoshop params(m.mode);
+        m.tweak(params);
+        std::map<std::string, std::vector<double>> samples;
+        std::map<std::string, bool> acted;
+        for (int run = 0; run < options.runs; ++run)
+            for (const auto& step : bench.breakdown(photo, params)) {
+                const std::string key = step.name;
+                if (std::find(order.begin(), order.end(), key) == order.end())
+                    order.push_back(key);
+                samples[key].push_back(step.ms);
+                acted[key] = acted[key] || !step.declined;
+            }
+        for (auto& [name, times] : samples) {
+            const double ms = medianOf(times);
+            if (m.mode == GUIMode_Automatic) {
+                automaticSteps[name] = ms;
+                automaticActed[name] = acted[name];
+                automaticTotal += ms;
+            }
+            if (acted[name] && ms > best[name].ms) {
+                best[name].ms = ms;
+                best[name].mode = m.mode;
+            }
+        }
+    }
+    for (const std::string& name : order) {
+        if (name == "Duplicating Input Plane" || name == "All Done" || name == "Failed")
+            continue;
+        const auto found = best.find(name);
+        if (found == best.end() || found->second.mode < 0) {
+            std::printf("  %-34s (declined in every mode tried)\n", name.c_str());
+            continue;
+        }
+        char note[128];
+        std::snprintf(note, sizeof note, "in %s; in Automatic %.1f %%%s",
+                      CUserParamsPhotoshop::getModeAsString(found->second.mode).c_str(),
+                      100.0 * automaticSteps[name] / automaticTotal,
+                      automaticActed[name] ? "" : " (declines there)");
+        printRow(name.c_str(), found->second.ms, floor, mp, note);
+    }
+    std::printf("\n");
+}
+
+void modesSection(CBench& bench, const CARGBPlane& photo, double floor, double automaticMs)
+{
+    std::printf("Whole pipeline per factory mode, all cores:\n");
+    for (int mode = 0; mode <= 11; ++mode) {
+        const double ms = mode == 0 ? automaticMs : bench.pipelineMs(photo, CUserParamsPhotoshop(mode));
+        printRow(CUserParamsPhotoshop::getModeAsString(mode).c_str(), ms, floor, photo.ImageSize / 1e6);
+    }
+    std::printf("\n");
+}
+
+void threadsSection(CBench& bench, const CARGBPlane& photo, int cores)
+{
+    std::printf("Automatic pipeline by thread count (F measured at the same count):\n");
+    double single = 0;
+    std::vector<int> counts = {1, 2, 4, 8};
+    if (cores > 8)
+        counts.push_back(cores);
+    for (int t : counts) {
+        if (t > cores)
+            continue;
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(t));
+        const double f = bench.floorMs(photo);
+        const double ms = bench.pipelineMs(photo, CUserParamsPhotoshop(GUIMode_Automatic));
+        if (t == 1)
+            single = ms;
+        char note[64];
+        std::snprintf(note, sizeof note, "speed-up %.2fx", single / ms);
+        char name[32];
+        std::snprintf(name, sizeof name, "%d thread%s", t, t == 1 ? "" : "s");
+        printRow(name, ms, f, photo.ImageSize / 1e6, note);
+    }
+    std::printf("\n");
+}
+
+void scalingSection(CBench& bench, const std::function<std::unique_ptr<CARGBPlane>(double)>& make)
+{
+    std::printf("Cost per megapixel, Automatic pipeline, all cores:\n");
+    for (double size : {6.0, 12.0, 24.0}) {
+        const auto scaled = make(size);
+        CARGBPlaneProxyDirect scaledProxy(*scaled);
+        const double ms = bench.pipelineMs(*scaled, CUserParamsPhotoshop(GUIMode_Automatic));
+        std::printf("  %4.0f MP: %8.1f ms, %6.2f ms per MP\n", size, ms, ms / (scaled->ImageSize / 1e6));
+    }
+    std::printf("\n");
+}
+
+bool commandSection(const SOptions& options, const CARGBPlane& photo)
+{
+    QTemporaryDir dir;
+    const std::string in = dir.filePath("bench.ppm").toStdString();
+    const std::string out = dir.filePath("bench-out.ppm").toStdString();
+    if (!writePpm(photo, in)) {
+        std::fprintf(stderr, "cannot write %s\n", in.c_str());
+        return false;
+    }
+    std::vector<double> times;
+    long peakKb = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        double ms = 0;
+        long kb = 0;
+        if (!runCommand({options.semaro, "enhance", "--quiet", in, out}, ms, kb)) {
+            std::fprintf(stderr, "semaro enhance failed\n");
+            return false;
+        }
+        times.push_back(ms);
+        peakKb = std::max(peakKb, kb);
+    }
+    const double semaroMs = medianOf(times);
+    std::printf("The command 'semaro enhance' on a %.1f MP PPM, PPM out:\n", photo.ImageSize / 1e6);
+    std::printf("  %.1f ms, peak memory %.1f MB = %.1f bytes per pixel\n", semaroMs, peakKb / 1024.0,
+                peakKb * 1024.0 / photo.ImageSize);
+    if (haveCommand("convert")) {
+        times.clear();
+        for (int run = 0; run < std::min(options.runs, 3); ++run) {
+            double ms = 0;
+            long kb = 0;
+            runCommand({"convert", in, "-auto-level", "-auto-gamma", "-enhance", "-modulate", "100,120", out}, ms, kb);
+            times.push_back(ms);
+        }
+        const double magickMs = medianOf(times);
+        std::printf("  ImageMagick's one-click chain: %.1f ms; semaro is %.2fx faster\n", magickMs,
+                    magickMs / semaroMs);
+    } else {
+        std::printf("  (ImageMagick's convert is not installed: no comparison)\n");
+    }
+    return true;
+}
+
+const char kUsage[] = "usage: semaro-bench [--runs N] [--megapixels MP] [--photo tiled|resampled|both] [--image PATH]\n"
+                      "                    [--only filters|modes|threads|scaling|command] [--write-photo PPM]\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The sample photos carry a colour profile that libpng warns about.
+    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.startsWith(QLatin1String("libpng warning")))
+            previous(type, context, message);
+    });
     SOptions options;
     options.semaro = programFolder() + "/semaro";
+    std::string photoKind = "both";
+    std::string imagePath;
+    std::string writePath;   // writes the first photo as PPM and stops
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
             options.runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--megapixels" && i + 1 < argc)
             options.megapixels = std::max(0.1, std::atof(argv[++i]));
+        else if (a == "--write-photo" && i + 1 < argc)
+            writePath = argv[++i];
+        else if (a == "--image" && i + 1 < argc)
+            imagePath = argv[++i];
+        else if (a == "--photo" && i + 1 < argc && (std::strcmp(argv[i + 1], "tiled") == 0 ||
+                                                    std::strcmp(argv[i + 1], "resampled") == 0 ||
+                                                    std::strcmp(argv[i + 1], "both") == 0))
+            photoKind = argv[++i];
         else if (a == "--only" && i + 1 < argc) {
             const std::string only = argv[++i];
             options.filters = only == "filters";
@@ -313,188 +608,74 @@ int main(int argc, char** argv)
             options.scaling = only == "scaling";
             options.command = only == "command";
         } else {
-            std::fprintf(stderr,
-                         "usage: semaro-bench [--runs N] [--megapixels MP] "
-                         "[--only filters|modes|threads|scaling|command]\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }
 
+    // The first photo gets every section; the second (the resampled photo,
+    // when both are asked for) only the filters and the modes, where the
+    // content matters.
+    struct SCase
+    {
+        std::string title;
+        std::unique_ptr<CARGBPlane> photo;
+        std::function<std::unique_ptr<CARGBPlane>(double)> make;   // the same kind at another size
+    };
+    std::vector<SCase> cases;
+    if (!imagePath.empty()) {
+        auto photo = loadPhoto(imagePath);
+        if (!photo) {
+            std::fprintf(stderr, "cannot read %s\n", imagePath.c_str());
+            return 2;
+        }
+        cases.push_back({imagePath, std::move(photo), nullptr});
+    } else {
+        if (photoKind != "resampled")
+            cases.push_back({"the sample photos at their own size, tiled, with noise of about 1 level",
+                             makeTiledPhoto(options.megapixels), makeTiledPhoto});
+        if (photoKind != "tiled")
+            cases.push_back({"resampled from examples/coffee.png", makeResampledPhoto(options.megapixels),
+                             makeResampledPhoto});
+    }
+
+    if (!writePath.empty())
+        return writePpm(*cases.front().photo, writePath) ? 0 : 1;
+
     const int cores = tbb::info::default_concurrency();
     std::printf("Semaro benchmark: %d cores, median of %d runs\n", cores, options.runs);
-    const auto photo = makePhoto(options.megapixels);
-    const double mp = photo->ImageSize / 1e6;
-    std::printf("Photo: %d x %d (%.1f MP), resampled from examples/coffee.png\n\n", photo->mWidth, photo->mHeight, mp);
-
     CBench bench(options);
-    // The filters that compare with the unprocessed image find it here.
-    CARGBPlaneProxyDirect proxy(*photo);
-    const double floor = bench.floorMs(*photo);
-    std::printf("Step floor F (read 3 planes, write 3, copy back), all cores: %.1f ms\n\n", floor);
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const CARGBPlane& photo = *cases[c].photo;
+        const bool first = c == 0;
+        if (!first && !options.filters && !options.modes)
+            break;
+        std::printf("\n==== Photo: %d x %d (%.1f MP), %s\n\n", photo.mWidth, photo.mHeight, photo.ImageSize / 1e6,
+                    cases[c].title.c_str());
+        // The filters that compare with the unprocessed image find it here.
+        CARGBPlaneProxyDirect proxy(photo);
+        const double floor = bench.floorMs(photo);
+        std::printf("Step floor F (read 3 planes, write 3, copy back), all cores: %.1f ms\n\n", floor);
 
-    double automaticMs = 0;
-    if (options.modes || options.filters) {
-        automaticMs = bench.pipelineMs(*photo, CUserParamsPhotoshop(GUIMode_Automatic));
-    }
-
-    if (options.filters) {
-        // Each step as it runs inside the pipeline of a mode that makes it
-        // act; a step's time runs to the next report, so it includes the
-        // silent histograms and analyzers that follow it.
-        std::printf("Each filter step alone, all cores (median of %d pipeline runs; share: of the same\n"
-                    "steps of the Automatic pipeline):\n",
-                    options.runs);
-        struct SModeRun { int mode; std::function<void(CUserParamsPhotoshop&)> tweak; };
-        const std::vector<SModeRun> modeRuns = {
-            {GUIMode_Automatic, [](CUserParamsPhotoshop&) {}},
-            {GUIMode_Macro, [](CUserParamsPhotoshop&) {}},
-            {GUIMode_Portrait, [](CUserParamsPhotoshop& p) { p.PerceptualMiddle = 700; }},
-            {GUIMode_AutoContrast, [](CUserParamsPhotoshop&) {}},
-            {GUIMode_MoireReduction, [](CUserParamsPhotoshop& p) { p.mMoire_Value = 500; }},
-            {GUIMode_Advanced, [](CUserParamsPhotoshop& p) {
-                 p.ClarityFilterEnabled = true; p.ClarityFilterValue = 600;
-                 p.GammaCorrectionEnabled = true; p.GammaCorrectionValue = 700;
-                 p.ContrastEnabled = true; p.ContrastValue = 700;
-                 p.Moire_Enabled = true; p.mMoire_Value = 500;
-                 p.Temperature_Enabled = true; p.Temperature_Value = 562.5f;
-                 p.mColor_Effect_Intensity_Enabled = true; p.mColor_Effect_Intensity_Value = 500;
-                 p.mColor_Value_G = 255;
-                 p.mAbsolute_Dark_Enabled = true; p.mAbsolute_Dark_Value = 300;
-                 p.mAbsolute_Middle_Enabled = true; p.mAbsolute_Middle_Value = 700;
-                 p.mAbsolute_Light_Enabled = true; p.mAbsolute_Light_Value = 300;
-                 p.DigitalFlashEnabled = true; p.mDigital_Flash_Value = 700;
-                 p.PerceptualGammaEnabled = true; p.PerceptualGamma = 700;
-             }},
-        };
-        struct SBest { double ms = 0; int mode = -1; int runs = 0; std::vector<double> samples; };
-        std::vector<std::string> order;
-        std::map<std::string, SBest> best;
-        std::map<std::string, double> automaticSteps;
-        double automaticTotal = 0;
-        for (const SModeRun& m : modeRuns) {
-            CUserParamsPhotoshop params(m.mode);
-            m.tweak(params);
-            std::map<std::string, std::vector<double>> samples;
-            std::map<std::string, bool> acted;
-            for (int run = 0; run < options.runs; ++run)
-                for (const auto& step : bench.breakdown(*photo, params)) {
-                    const std::string key = step.name;
-                    if (std::find(order.begin(), order.end(), key) == order.end())
-                        order.push_back(key);
-                    samples[key].push_back(step.ms);
-                    acted[key] = acted[key] || !step.declined;
-                }
-            for (auto& [name, times] : samples) {
-                const double ms = medianOf(times);
-                if (m.mode == GUIMode_Automatic) {
-                    automaticSteps[name] = ms;
-                    automaticTotal += ms;
-                }
-                if (acted[name] && ms > best[name].ms) {
-                    best[name].ms = ms;
-                    best[name].mode = m.mode;
-                }
-            }
+        double automaticMs = 0;
+        if (options.modes || options.filters)
+            automaticMs = bench.pipelineMs(photo, CUserParamsPhotoshop(GUIMode_Automatic));
+        if (options.filters)
+            filtersSection(bench, options, photo, floor);
+        if (options.modes)
+            modesSection(bench, photo, floor, automaticMs);
+        if (!first)
+            continue;
+        if (options.threads)
+            threadsSection(bench, photo, cores);
+        if (options.scaling) {
+            if (cases[c].make)
+                scalingSection(bench, cases[c].make);
+            else
+                std::printf("(Cost per megapixel: not for a photo file)\n\n");
         }
-        for (const std::string& name : order) {
-            if (name == "Duplicating Input Plane" || name == "All Done" || name == "Failed")
-                continue;
-            const auto found = best.find(name);
-            if (found == best.end() || found->second.mode < 0) {
-                std::printf("  %-34s (declined in every mode tried)\n", name.c_str());
-                continue;
-            }
-            char note[96];
-            std::snprintf(note, sizeof note, "in %s; in Automatic %.1f %%",
-                          CUserParamsPhotoshop::getModeAsString(found->second.mode).c_str(),
-                          100.0 * automaticSteps[name] / automaticTotal);
-            printRow(name.c_str(), found->second.ms, floor, mp, note);
-        }
-        std::printf("\n");
-    }
-
-    if (options.modes) {
-        std::printf("Whole pipeline per factory mode, all cores:\n");
-        for (int mode = 0; mode <= 11; ++mode) {
-            const double ms = mode == 0 ? automaticMs : bench.pipelineMs(*photo, CUserParamsPhotoshop(mode));
-            printRow(CUserParamsPhotoshop::getModeAsString(mode).c_str(), ms, floor, mp);
-        }
-        std::printf("\n");
-    }
-
-    if (options.threads) {
-        std::printf("Automatic pipeline by thread count (F measured at the same count):\n");
-        double single = 0;
-        std::vector<int> counts = {1, 2, 4, 8};
-        if (cores > 8)
-            counts.push_back(cores);
-        for (int t : counts) {
-            if (t > cores)
-                continue;
-            tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(t));
-            const double f = bench.floorMs(*photo);
-            const double ms = bench.pipelineMs(*photo, CUserParamsPhotoshop(GUIMode_Automatic));
-            if (t == 1)
-                single = ms;
-            char note[64];
-            std::snprintf(note, sizeof note, "speed-up %.2fx", single / ms);
-            char name[32];
-            std::snprintf(name, sizeof name, "%d thread%s", t, t == 1 ? "" : "s");
-            printRow(name, ms, f, mp, note);
-        }
-        std::printf("\n");
-    }
-
-    if (options.scaling) {
-        std::printf("Cost per megapixel, Automatic pipeline, all cores:\n");
-        for (double size : {6.0, 12.0, 24.0}) {
-            const auto scaled = makePhoto(size);
-            CARGBPlaneProxyDirect scaledProxy(*scaled);
-            const double ms = bench.pipelineMs(*scaled, CUserParamsPhotoshop(GUIMode_Automatic));
-            std::printf("  %4.0f MP: %8.1f ms, %6.2f ms per MP\n", size, ms, ms / (scaled->ImageSize / 1e6));
-        }
-        std::printf("\n");
-    }
-
-    if (options.command) {
-        QTemporaryDir dir;
-        const std::string in = dir.filePath("bench.ppm").toStdString();
-        const std::string out = dir.filePath("bench-out.ppm").toStdString();
-        if (!writePpm(*photo, in)) {
-            std::fprintf(stderr, "cannot write %s\n", in.c_str());
+        if (options.command && !commandSection(options, photo))
             return 1;
-        }
-        std::vector<double> times;
-        long peakKb = 0;
-        for (int run = 0; run < options.runs; ++run) {
-            double ms = 0;
-            long kb = 0;
-            if (!runCommand({options.semaro, "enhance", "--quiet", in, out}, ms, kb)) {
-                std::fprintf(stderr, "semaro enhance failed\n");
-                return 1;
-            }
-            times.push_back(ms);
-            peakKb = std::max(peakKb, kb);
-        }
-        const double semaroMs = medianOf(times);
-        std::printf("The command 'semaro enhance' on a %.1f MP PPM, PPM out:\n", mp);
-        std::printf("  %.1f ms, peak memory %.1f MB = %.1f bytes per pixel\n", semaroMs, peakKb / 1024.0,
-                    peakKb * 1024.0 / photo->ImageSize);
-        if (haveCommand("convert")) {
-            times.clear();
-            for (int run = 0; run < std::min(options.runs, 3); ++run) {
-                double ms = 0;
-                long kb = 0;
-                runCommand({"convert", in, "-auto-level", "-auto-gamma", "-enhance", "-modulate", "100,120", out}, ms,
-                           kb);
-                times.push_back(ms);
-            }
-            const double magickMs = medianOf(times);
-            std::printf("  ImageMagick's one-click chain: %.1f ms; semaro is %.2fx faster\n", magickMs,
-                        magickMs / semaroMs);
-        } else {
-            std::printf("  (ImageMagick's convert is not installed: no comparison)\n");
-        }
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "cli/CProgressLine.h"
 #include "host/CHostDocument.h"
 #include "host/CHostSimulator.h"
+#include "host/CInterrupt.h"
 #include "plugin/CARGBPlanePhotoshop.h"
 
 #include <QSocketNotifier>
@@ -14,16 +15,10 @@
 
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
 #include <memory>
+#include <vector>
 
 namespace {
-
-// A signal handler may only write to a pipe; the run reads it on its own
-// thread whenever it processes events (at every step and progress report).
-int gCancelPipe[2] = {-1, -1};
-volatile std::sig_atomic_t gCancelRequested = 0;
 
 struct SRunContext
 {
@@ -32,15 +27,6 @@ struct SRunContext
     std::string error;
 };
 SRunContext* gContext = nullptr;
-
-void onSignal(int)
-{
-    gCancelRequested = 1;
-    if (gCancelPipe[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] ssize_t n = write(gCancelPipe[1], &byte, 1);
-    }
-}
 
 void runPipeline(FilterRecord* record, int16_t* result)
 {
@@ -62,14 +48,18 @@ void runPipeline(FilterRecord* record, int16_t* result)
         QObject::connect(&core, &CThreadedCore::stepDone, options.progress, &CProgressLine::setStep);
         QObject::connect(&core, &CThreadedCore::percentDone, options.progress, &CProgressLine::setPercent);
     }
-    QSocketNotifier cancelNotifier(gCancelPipe[0], QSocketNotifier::Read);
-    QObject::connect(&cancelNotifier, &QSocketNotifier::activated, &core, [&core] {
-        char drained[16];
-        [[maybe_unused]] ssize_t n = read(gCancelPipe[0], drained, sizeof drained);
-        core.cancel();
-    });
+    // A signal handler only writes to a pipe; the run notices it whenever it
+    // processes events (at every step and progress report).
+    std::unique_ptr<QSocketNotifier> cancelNotifier;
+    if (CInterrupt::WakeDescriptor() >= 0) {
+        cancelNotifier = std::make_unique<QSocketNotifier>(CInterrupt::WakeDescriptor(), QSocketNotifier::Read);
+        QObject::connect(cancelNotifier.get(), &QSocketNotifier::activated, &core, [&core] {
+            CInterrupt::DrainWake();
+            core.cancel();
+        });
+    }
 
-    if (gCancelRequested) {
+    if (CInterrupt::Requested()) {
         context.outcome = CEnhancement::Outcome::Cancelled;
         return;
     }
@@ -80,7 +70,7 @@ void runPipeline(FilterRecord* record, int16_t* result)
         options.progress->clear();
 
     // A cancelled run still ends its pipeline; its image is not the result.
-    if (gCancelRequested) {
+    if (CInterrupt::Requested()) {
         context.outcome = CEnhancement::Outcome::Cancelled;
         return;
     }
@@ -116,28 +106,26 @@ void entryPoint(int16_t selector, void* record, intptr_t*, int16_t* result)
 
 } // namespace
 
-void CEnhancement::RequestCancel()
+bool CEnhancement::CanEnhance(const CHostDocument& document, const std::string& name, std::string& error)
 {
-    onSignal(0);
-}
-
-void CEnhancement::CancelOnInterrupt()
-{
-    if (gCancelPipe[0] < 0 && pipe(gCancelPipe) != 0)
-        gCancelPipe[0] = gCancelPipe[1] = -1;
-    struct sigaction action = {};
-    action.sa_handler = &onSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    if (document.mode() != CHostDocument::Mode::Grey && document.mode() != CHostDocument::Mode::Rgb) {
+        error = name + ": " + CHostDocument::ModeName(document.mode()) +
+                " images are not supported; convert to RGB or grey first";
+        return false;
+    }
+    if (document.channels() > document.colourChannels() + 1) {
+        error = name + ": images with more than one extra channel are not supported";
+        return false;
+    }
+    return true;
 }
 
 CEnhancement::Outcome CEnhancement::Run(CHostDocument& document, const Options& options, std::string& error)
 {
-    if (gCancelPipe[0] < 0 && pipe(gCancelPipe) != 0) {
-        error = "cannot set up cancelling";
-        return Outcome::Failed;
-    }
+    std::vector<uint16_t> greyAlpha;
+    if (document.mode() == CHostDocument::Mode::Grey && document.hasAlpha())
+        greyAlpha.assign(document.channel(1),
+                         document.channel(1) + static_cast<size_t>(document.width()) * document.height());
     std::unique_ptr<tbb::global_control> threadLimit;
     if (options.threads > 0)
         threadLimit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism,
@@ -151,5 +139,7 @@ CEnhancement::Outcome CEnhancement::Run(CHostDocument& document, const Options& 
     gContext = nullptr;
     document = std::move(host.document());
     error = context.error;
+    if (!greyAlpha.empty())
+        std::copy(greyAlpha.begin(), greyAlpha.end(), document.channel(1));
     return context.outcome;
 }

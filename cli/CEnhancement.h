@@ -2,6 +2,7 @@
 
 #include "params/CUserParamsPhotoshop.h"
 
+#include <cstdint>
 #include <string>
 
 class CHostDocument;
@@ -10,11 +11,17 @@ class CProgressLine;
 // One enhancement of a document, run in this process exactly as the
 // plug-in's one-click run does: the filter rectangle goes into the planes
 // through the host exchange, the enhancement pipeline runs on them with
-// the mode's record, and the result comes back through the exchange.
+// the mode's record, and the result comes back through the exchange. A
+// grey image keeps its transparency (the exchange writes grey back opaque).
+// An interrupt (see CInterrupt) cancels the run.
 class CEnhancement
 {
 public:
     enum class Outcome { Done, Cancelled, Failed };
+
+    // What the run takes per pixel besides the document: the engine's
+    // planes (input, output and the original) and their neighbours.
+    static constexpr uint32_t kRunBytesPerPixel = 11;
 
     struct Options
     {
@@ -23,10 +30,8 @@ public:
         CProgressLine* progress = nullptr; // shown when set
     };
 
+    // Whether the enhancement can take the document: grey or RGB, with at
+    // most one extra channel. The error names the file.
+    static bool CanEnhance(const CHostDocument& document, const std::string& name, std::string& error);
     static Outcome Run(CHostDocument& document, const Options& options, std::string& error);
-
-    // Asks a run in progress to stop, from a signal handler.
-    static void RequestCancel();
-    // Installs RequestCancel for SIGINT and SIGTERM.
-    static void CancelOnInterrupt();
 };

@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
-// One line on a terminal that follows a run: the step's name and number and
-// the percentage of its rows, rewritten in place.
+// One line on a terminal that follows a run, rewritten in place: the
+// step's name and number and the percentage of its rows; or, for a batch
+// of files, the files done, the current file and the batch's percentage.
 class CProgressLine : public QObject
 {
     Q_OBJECT
@@ -14,6 +15,10 @@ class CProgressLine : public QObject
 public:
     explicit CProgressLine(FILE* terminal, QObject* parent = nullptr);
     ~CProgressLine() override;
+
+    // Makes the line a batch's: done of total files are finished, file is
+    // the one running now.
+    void setFile(int done, int total, const QString& file);
 
 public Q_SLOTS:
     void setStep(int step, int total, const QString& name);
@@ -29,4 +34,9 @@ private:
     int mPercent = 0;
     QString mName;
     bool mDrawn = false;
+    bool mBatch = false;
+    int mFilesDone = 0;
+    int mFiles = 0;
+    QString mFile;
+    QString mShown; // the line on the terminal
 };

@@ -1,6 +1,8 @@
 // semaro: the enhancement from the command line.
 #include "cli/CEnhancement.h"
+#include "cli/CFolderRun.h"
 #include "cli/CModeCatalog.h"
+#include "cli/CMontage.h"
 #include "cli/CProgressLine.h"
 #include "Utility/CLoggerFile.h"
 #include "Utility/Log.h"
@@ -8,17 +10,19 @@
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
 #include "host/CImageOutput.h"
+#include "host/CImageSource.h"
+#include "host/CInterrupt.h"
+#include "host/CMemoryBudget.h"
 
 #include <QCoreApplication>
-#include <QImage>
-#include <QImageReader>
-#include <QPainter>
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,12 +35,13 @@ constexpr int kExitBadInput = 2;
 constexpr int kExitInterrupted = 130;
 
 const char* const kUsage = R"(Usage: semaro enhance [OPTION]... INPUT OUTPUT
+       semaro enhance [OPTION]... --output-dir DIR INPUT...
        semaro modes
        semaro montage [--height H] [--gap G] OUTPUT IMAGE...
 Enhance photographs with Semaro, from the command line.
 
 enhance   runs the one-click enhancement of a mode on INPUT and writes the
-          result to OUTPUT. Options:
+          result to OUTPUT, or on every INPUT into the folder DIR. Options:
   -m, --mode MODE     a factory preset (Automatic, AutomaticPro, Portrait,
                       PortraitPro, Landscape, LandscapePro, Macro, MacroPro,
                       AutoContrast, AutoLevels, AutoColor, AutoSaturation),
@@ -45,6 +50,11 @@ enhance   runs the one-click enhancement of a mode on INPUT and writes the
   -v, --value V       the slider of a single-filter mode, in the units and
                       range 'semaro modes' shows (e.g. --mode Temperature
                       --value 6500)
+  -o, --output-dir DIR  write each INPUT into DIR under its own name; a
+                      file that fails is named and passed over
+  -f, --format FMT    the output format: png, jpg, tif or ppm (for OUTPUT
+                      '-', or in place of each name's own with --output-dir)
+      --quality N     JPEG quality, 1 to 100 (default 92)
   -t, --threads N     use at most N threads (default: all cores)
   -q, --quiet         no progress line
 modes     lists the modes with their numbers, and for the single-filter
@@ -53,15 +63,24 @@ montage   puts images side by side (scaled to one height) into OUTPUT.
 
 Images: PNG, JPEG, TIFF, PPM and PGM; grey, grey with alpha, RGB and RGBA,
 8 or 16 bits. The output keeps the input's depth (as far as its format
-can), its transparency and its colour profile, and follows the extension
-of OUTPUT. OUTPUT appears only when the run succeeded; INPUT is never
-changed. Ctrl-C stops a run and leaves no output.
+can), its transparency, its colour profile and its Exif data (with the
+orientation), and follows the extension of OUTPUT. INPUT '-' reads
+standard input (any of the formats), OUTPUT '-' writes standard output
+(give --format); named pipes work the same way. OUTPUT appears only when
+the run succeeded, whole; an input is never overwritten. Ctrl-C stops a
+run and leaves no output.
+
+Refused before any work: a file that ends early or holds less than its
+header declares, an image larger than 32767 pixels on a side, with more
+than 5 channels, or needing more memory than the machine (or the
+process's limit) has.
 
 A progress line goes to standard error when it is a terminal. Set
 SEMARO_TMP_FILE to a path to get the engine's log there.
 
-Exit status: 0 on success, 1 if the run failed, 2 for bad usage, a bad or
-unwritable file, an unknown mode or a bad value, 130 when interrupted.
+Exit status: 0 on success, 1 if the run failed (with --output-dir: if any
+file failed), 2 for bad usage, a bad or unwritable file, an unknown mode or
+a bad value, 130 when interrupted.
 )";
 
 void Complain(const std::string& message)
@@ -109,8 +128,21 @@ struct SEnhanceOptions
     bool hasValue = false;
     int threads = 0;
     bool quiet = false;
+    std::string outputDir;
+    bool hasOutputDir = false;
+    CImageFiles::Format format = CImageFiles::Format::Unknown;
+    int quality = CImageFiles::kDefaultJpegQuality;
     std::vector<std::string> files;
 };
+
+// A whole number from min to max, or false.
+bool ParseNumber(const std::string& text, long min, long max, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && errno == 0 && value >= min && value <= max;
+}
 
 std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
 {
@@ -141,25 +173,140 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
             options.hasValue = true;
         } else if (name == "-t" || name == "--threads") {
             std::string text;
+            long n = 0;
             if (!args.value(inlineValue, hasInline, text))
                 return "option " + name + " needs a number of threads";
-            char* end = nullptr;
-            errno = 0;
-            const long n = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || errno != 0 || n < 1 || n > 4096)
+            if (!ParseNumber(text, 1, 4096, n))
                 return "invalid number of threads '" + text + "' (expected a whole number from 1 to 4096)";
             options.threads = static_cast<int>(n);
         } else if (name == "-q" || name == "--quiet") {
             options.quiet = true;
+        } else if (name == "-o" || name == "--output-dir") {
+            if (!args.value(inlineValue, hasInline, options.outputDir) || options.outputDir.empty())
+                return "option " + name + " needs a folder";
+            options.hasOutputDir = true;
+        } else if (name == "-f" || name == "--format") {
+            std::string text;
+            if (!args.value(inlineValue, hasInline, text))
+                return "option " + name + " needs a format";
+            options.format = CImageFiles::FormatOfName(text);
+            if (options.format == CImageFiles::Format::Unknown)
+                return "unknown format '" + text + "' (expected png, jpg, tif or ppm)";
+        } else if (name == "--quality") {
+            std::string text;
+            long n = 0;
+            if (!args.value(inlineValue, hasInline, text))
+                return "option " + name + " needs a number";
+            if (!ParseNumber(text, 1, 100, n))
+                return "invalid quality '" + text + "' (expected a whole number from 1 to 100)";
+            options.quality = static_cast<int>(n);
         } else {
             return "unknown option '" + arg + "'";
         }
     }
+    if (options.hasOutputDir)
+        return options.files.empty() ? "missing INPUT (the files to write into " + options.outputDir + ")"
+                                     : std::string();
     if (options.files.size() != 2)
         return options.files.size() < 2
                    ? "missing " + std::string(options.files.empty() ? "INPUT and OUTPUT" : "OUTPUT")
-                   : "too many arguments (expected INPUT OUTPUT)";
+                   : "too many arguments (expected INPUT OUTPUT, or --output-dir DIR INPUT...)";
     return std::string();
+}
+
+int Interrupted(const std::string& what)
+{
+    Complain("interrupted; " + what + " not written");
+    return kExitInterrupted;
+}
+
+int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
+{
+    const std::string& input = options.files[0];
+    const std::string& output = options.files[1];
+    const std::string outputName = CImageOutput::NameOf(output);
+    std::string error;
+    CImageFiles::Format format;
+    if (!CImageOutput::FormatFor(output, options.format, format, error) ||
+        !CImageOutput::CheckPath({input}, output, error)) {
+        Complain(error);
+        return kExitBadInput;
+    }
+    CHostDocument document;
+    CImageFiles::ReadOptions readOptions;
+    readOptions.workBytesPerPixel = CEnhancement::kRunBytesPerPixel;
+    if (!CImageFiles::Read(input, document, error, readOptions)) {
+        if (CInterrupt::Requested())
+            return Interrupted(outputName);
+        Complain(error);
+        return kExitBadInput;
+    }
+    if (!CEnhancement::CanEnhance(document, CImageSource::NameOf(input), error) ||
+        !CImageOutput::Check(document, {input}, output, format, error)) {
+        Complain(error);
+        return kExitBadInput;
+    }
+
+    std::unique_ptr<CProgressLine> progress;
+    if (!options.quiet && isatty(fileno(stderr)))
+        progress = std::make_unique<CProgressLine>(stderr);
+    run.progress = progress.get();
+    const CEnhancement::Outcome outcome = CEnhancement::Run(document, run, error);
+    progress.reset();
+    run.progress = nullptr;
+    if (outcome == CEnhancement::Outcome::Cancelled)
+        return Interrupted(outputName);
+    if (outcome != CEnhancement::Outcome::Done) {
+        Complain(CImageSource::NameOf(input) + ": " +
+                 (error.empty() ? std::string("the enhancement failed") : error) + "; " + outputName +
+                 " not written");
+        return kExitRunFailed;
+    }
+    CImageFiles::WriteOptions writeOptions;
+    writeOptions.jpegQuality = options.quality;
+    switch (CImageOutput::Write(document, output, format, writeOptions, error)) {
+    case CImageOutput::Result::Written:
+        return kExitSuccess;
+    case CImageOutput::Result::Interrupted:
+        return Interrupted(outputName);
+    case CImageOutput::Result::Failed:
+        break;
+    }
+    Complain(error);
+    return kExitBadInput;
+}
+
+int RunFolder(const SEnhanceOptions& options, CEnhancement::Options& run)
+{
+    std::vector<CFolderRun::Job> jobs;
+    std::string error;
+    if (!CFolderRun::Plan(options.files, options.outputDir, options.format, jobs, error)) {
+        Complain(error);
+        return kExitBadInput;
+    }
+    std::unique_ptr<CProgressLine> progress;
+    if (!options.quiet && isatty(fileno(stderr)))
+        progress = std::make_unique<CProgressLine>(stderr);
+    CFolderRun::Options folder;
+    folder.run = run;
+    folder.run.progress = progress.get();
+    folder.write.jpegQuality = options.quality;
+    CProgressLine* line = progress.get();
+    folder.complain = [line](const std::string& message) {
+        if (line)
+            line->clear();
+        Complain(message);
+    };
+    switch (CFolderRun::Run(jobs, folder)) {
+    case CFolderRun::Outcome::AllWritten:
+        return kExitSuccess;
+    case CFolderRun::Outcome::SomeFailed:
+        return kExitRunFailed;
+    case CFolderRun::Outcome::Interrupted:
+        break;
+    }
+    Complain("interrupted; the files written so far are whole, the others were not written");
+    return kExitInterrupted;
 }
 
 int RunEnhance(CArguments& args)
@@ -177,59 +324,7 @@ int RunEnhance(CArguments& args)
         return kExitBadInput;
     }
     run.threads = options.threads;
-
-    const std::string& input = options.files[0];
-    const std::string& output = options.files[1];
-    CHostDocument document;
-    std::string error;
-    if (!CImageFiles::Read(input, document, error)) {
-        Complain(input + ": " + error);
-        return kExitBadInput;
-    }
-    if (document.mode() != CHostDocument::Mode::Grey && document.mode() != CHostDocument::Mode::Rgb) {
-        Complain(input + ": " + CHostDocument::ModeName(document.mode()) +
-                 " images are not supported; convert to RGB or grey first");
-        return kExitBadInput;
-    }
-    if (document.channels() > document.colourChannels() + 1) {
-        Complain(input + ": images with more than one extra channel are not supported");
-        return kExitBadInput;
-    }
-    CImageFiles::Format format;
-    if (!CImageOutput::Check(document, input, output, format, error)) {
-        Complain(error);
-        return kExitBadInput;
-    }
-
-    // The exchange writes a grey image back opaque; a file keeps its alpha.
-    std::vector<uint16_t> greyAlpha;
-    if (document.mode() == CHostDocument::Mode::Grey && document.hasAlpha())
-        greyAlpha.assign(document.channel(1),
-                         document.channel(1) + static_cast<size_t>(document.width()) * document.height());
-
-    std::unique_ptr<CProgressLine> progress;
-    if (!options.quiet && isatty(fileno(stderr)))
-        progress = std::make_unique<CProgressLine>(stderr);
-    run.progress = progress.get();
-
-    const CEnhancement::Outcome outcome = CEnhancement::Run(document, run, error);
-    progress.reset();
-    if (outcome == CEnhancement::Outcome::Cancelled) {
-        Complain("interrupted; " + output + " not written");
-        return kExitInterrupted;
-    }
-    if (outcome != CEnhancement::Outcome::Done) {
-        Complain(input + ": " + (error.empty() ? std::string("the enhancement failed") : error) + "; " + output +
-                 " not written");
-        return kExitRunFailed;
-    }
-    if (!greyAlpha.empty())
-        std::copy(greyAlpha.begin(), greyAlpha.end(), document.channel(1));
-    if (!CImageOutput::WriteAtomically(document, output, format, error)) {
-        Complain(error);
-        return kExitBadInput;
-    }
-    return kExitSuccess;
+    return options.hasOutputDir ? RunFolder(options, run) : RunOne(options, run);
 }
 
 int RunModes()
@@ -253,50 +348,49 @@ int RunModes()
 
 int RunMontage(CArguments& args)
 {
-    int height = 300, gap = 8;
+    CMontage::Options options;
     std::vector<std::string> files;
     while (!args.done()) {
         const std::string arg = args.next();
         if (arg == "--height" || arg == "--gap") {
             if (args.done())
                 return UsageError("option " + arg + " needs a number");
-            const int n = std::atoi(args.next().c_str());
-            if (n < (arg == "--gap" ? 0 : 16) || n > 10000)
+            long n = 0;
+            if (!ParseNumber(args.next(), arg == "--gap" ? 0 : 16, 10000, n))
                 return UsageError("invalid " + arg.substr(2));
-            (arg == "--height" ? height : gap) = n;
+            (arg == "--height" ? options.height : options.gap) = static_cast<int>(n);
         } else {
             files.push_back(arg);
         }
     }
     if (files.size() < 2)
         return UsageError("montage needs OUTPUT and at least one IMAGE");
-    std::vector<QImage> images;
-    int width = 0;
-    for (size_t i = 1; i < files.size(); ++i) {
-        QImageReader reader(QString::fromStdString(files[i]));
-        QImage image = reader.read();
-        if (image.isNull()) {
-            Complain(files[i] + ": " + reader.errorString().toStdString());
-            return kExitBadInput;
-        }
-        image = image.scaledToHeight(height, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-        width += image.width() + (images.empty() ? 0 : gap);
-        images.push_back(image);
-    }
-    QImage sheet(width, height, QImage::Format_RGB32);
-    sheet.fill(Qt::white);
-    QPainter painter(&sheet);
-    int x = 0;
-    for (const QImage& image : images) {
-        painter.drawImage(x, 0, image);
-        x += image.width() + gap;
-    }
-    painter.end();
-    if (!sheet.save(QString::fromStdString(files[0]))) {
-        Complain(files[0] + ": cannot write the image");
+    const std::string output = files[0];
+    const std::vector<std::string> images(files.begin() + 1, files.end());
+    std::string error;
+    CImageFiles::Format format;
+    if (!CImageOutput::FormatFor(output, CImageFiles::Format::Unknown, format, error) ||
+        !CImageOutput::CheckPath(images, output, error)) {
+        Complain(error);
         return kExitBadInput;
     }
-    return kExitSuccess;
+    CHostDocument sheet;
+    if (!CMontage::Make(images, options, sheet, error)) {
+        if (CInterrupt::Requested())
+            return Interrupted(output);
+        Complain(error);
+        return kExitBadInput;
+    }
+    switch (CImageOutput::Write(sheet, output, format, CImageFiles::WriteOptions(), error)) {
+    case CImageOutput::Result::Written:
+        return kExitSuccess;
+    case CImageOutput::Result::Interrupted:
+        return Interrupted(output);
+    case CImageOutput::Result::Failed:
+        break;
+    }
+    Complain(error);
+    return kExitBadInput;
 }
 
 } // namespace
@@ -315,6 +409,7 @@ int main(int argc, char** argv)
         return kExitSuccess;
     }
 
+    CMemoryBudget::FitAllocatorToLimits();
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);
     QCoreApplication::setOrganizationName("Norvane");
@@ -324,18 +419,28 @@ int main(int argc, char** argv)
     InstallQtMessageHandler();
     if (const char* logPath = std::getenv("SEMARO_TMP_FILE"))
         if (*logPath) {
-            SetLogger(new CLoggerFile(logPath));
+            auto* logger = new CLoggerFile(logPath);
+            if (!logger->isOpen())
+                Complain("no log: " + logger->openError());
+            SetLogger(logger);
             SetLogLevel(4);
         }
 
     CArguments args(argc, argv, 2);
-    if (command == "enhance") {
-        CEnhancement::CancelOnInterrupt();
-        return RunEnhance(args);
-    }
     if (command == "modes")
         return RunModes();
-    if (command == "montage")
-        return RunMontage(args);
+    // A signal stops the work at its next check; nothing is written after it.
+    CInterrupt::Install();
+    try {
+        if (command == "enhance")
+            return RunEnhance(args);
+        if (command == "montage")
+            return RunMontage(args);
+    } catch (const std::bad_alloc&) {
+        // The readers and writers say which image did not fit; this is
+        // what is left of the work around them.
+        Complain("not enough memory");
+        return kExitBadInput;
+    }
     return UsageError("unknown command '" + command + "' (expected enhance, modes or montage)");
 }

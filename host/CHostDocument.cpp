@@ -61,7 +61,7 @@ void CHostDocument::fill(int channel, uint16_t value)
 bool CHostDocument::operator==(const CHostDocument& other) const
 {
     return mWidth == other.mWidth && mHeight == other.mHeight && mDepth == other.mDepth && mMode == other.mMode
-           && mChannels == other.mChannels && mIccProfile == other.mIccProfile;
+           && mChannels == other.mChannels && mIccProfile == other.mIccProfile && mExif == other.mExif;
 }
 
 std::string CHostDocument::sampleDifference(const CHostDocument& other) const

@@ -47,8 +47,12 @@ public:
 
     const std::vector<uint8_t>& iccProfile() const { return mIccProfile; }
     void setIccProfile(std::vector<uint8_t> profile) { mIccProfile = std::move(profile); }
+    // The photo's Exif data as a TIFF structure (what follows "Exif\0\0" in a
+    // JPEG), kept as it is, with the orientation tag; empty when there is none.
+    const std::vector<uint8_t>& exif() const { return mExif; }
+    void setExif(std::vector<uint8_t> exif) { mExif = std::move(exif); }
 
-    // Size, depth, mode, samples and profile.
+    // Size, depth, mode, samples, profile and Exif data.
     bool operator==(const CHostDocument& other) const;
     bool operator!=(const CHostDocument& other) const { return !(*this == other); }
     // Empty when the samples are equal, else the first difference.
@@ -75,4 +79,5 @@ private:
     using Samples = std::vector<uint16_t, ParallelMemory::DefaultInitAllocator<uint16_t>>;
     std::vector<Samples> mChannels;
     std::vector<uint8_t> mIccProfile;
+    std::vector<uint8_t> mExif;
 };

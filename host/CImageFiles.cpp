@@ -1,18 +1,28 @@
 #include "host/CImageFiles.h"
 
+#include "host/CImageSource.h"
+#include "host/CJpegFile.h"
+#include "host/CMemoryBudget.h"
+#include "host/CPngFile.h"
 #include "host/CPnmFile.h"
-#include "host/CQtImageFile.h"
 #include "host/CTiffFile.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
 
 std::string LowerExtension(const std::string& path)
 {
@@ -20,30 +30,38 @@ std::string LowerExtension(const std::string& path)
     const size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return std::string();
-    std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
+    return Lower(path.substr(dot + 1));
 }
 
-bool StartsWith(const unsigned char* bytes, size_t size, const char* magic, size_t magicSize)
+bool StartsWith(const uint8_t* bytes, size_t size, const char* magic, size_t magicSize)
 {
     return size >= magicSize && std::memcmp(bytes, magic, magicSize) == 0;
+}
+
+std::string Size(long width, long height)
+{
+    return std::to_string(width) + " \u00d7 " + std::to_string(height);
 }
 
 } // namespace
 
 CImageFiles::Format CImageFiles::FormatOfPath(const std::string& path)
 {
-    const std::string ext = LowerExtension(path);
-    if (ext == "png")
+    return FormatOfName(LowerExtension(path));
+}
+
+CImageFiles::Format CImageFiles::FormatOfName(const std::string& name)
+{
+    const std::string n = Lower(name);
+    if (n == "png")
         return Format::Png;
-    if (ext == "jpg" || ext == "jpeg")
+    if (n == "jpg" || n == "jpeg")
         return Format::Jpeg;
-    if (ext == "tif" || ext == "tiff")
+    if (n == "tif" || n == "tiff")
         return Format::Tiff;
-    if (ext == "ppm")
+    if (n == "ppm")
         return Format::Ppm;
-    if (ext == "pgm")
+    if (n == "pgm")
         return Format::Pgm;
     return Format::Unknown;
 }
@@ -67,36 +85,61 @@ const char* CImageFiles::FormatName(Format format)
     return "unknown";
 }
 
+const char* CImageFiles::ExtensionOf(Format format)
+{
+    switch (format) {
+    case Format::Png:
+        return ".png";
+    case Format::Jpeg:
+        return ".jpg";
+    case Format::Tiff:
+        return ".tif";
+    case Format::Ppm:
+        return ".ppm";
+    case Format::Pgm:
+        return ".pgm";
+    case Format::Unknown:
+        break;
+    }
+    return "";
+}
+
+bool CImageFiles::Read(const std::string& path, CHostDocument& document, std::string& error,
+                       const ReadOptions& options)
+{
+    CImageSource source;
+    if (!source.open(path, error))
+        return false;
+    return Read(source, document, error, options);
+}
+
 bool CImageFiles::Read(const std::string& path, CHostDocument& document, std::string& error)
 {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        error = "is a folder, not an image file";
-        return false;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    unsigned char magic[8] = {};
-    const size_t got = std::fread(magic, 1, sizeof magic, file);
-    std::fclose(file);
+    return Read(path, document, error, ReadOptions());
+}
 
-    if (StartsWith(magic, got, "\x89PNG\r\n\x1a\n", 8))
-        return CQtImageFile::Read(path, Format::Png, document, error);
-    if (StartsWith(magic, got, "\xff\xd8\xff", 3))
-        return CQtImageFile::Read(path, Format::Jpeg, document, error);
-    if (StartsWith(magic, got, "II*\0", 4) || StartsWith(magic, got, "MM\0*", 4) || StartsWith(magic, got, "II+\0", 4)
-        || StartsWith(magic, got, "MM\0+", 4))
-        return CTiffFile::Read(path, document, error);
-    if (got >= 2 && magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '7')
-        return CPnmFile::Read(path, document, error);
-    error = "not an image format this host reads (PNG, JPEG, TIFF, PGM, PPM)";
+bool CImageFiles::Read(const CImageSource& source, CHostDocument& document, std::string& error,
+                       const ReadOptions& options)
+{
+    const uint8_t* magic = source.data();
+    const size_t got = source.size();
+    try {
+        if (StartsWith(magic, got, "\x89PNG\r\n\x1a\n", 8))
+            return CPngFile::Read(source, options, document, error);
+        if (StartsWith(magic, got, "\xff\xd8\xff", 3))
+            return CJpegFile::Read(source, options, document, error);
+        if (StartsWith(magic, got, "II*\0", 4) || StartsWith(magic, got, "MM\0*", 4) ||
+            StartsWith(magic, got, "II+\0", 4) || StartsWith(magic, got, "MM\0+", 4))
+            return CTiffFile::Read(source, options, document, error);
+        if (got >= 2 && magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '7')
+            return CPnmFile::Read(source, options, document, error);
+    } catch (const std::bad_alloc&) {
+        // The readers name the size where they know it; this is the last resort.
+        document = CHostDocument();
+        error = "not enough memory to read " + source.name();
+        return false;
+    }
+    error = Problem(source.name(), "not an image format this host reads (PNG, JPEG, TIFF, PGM, PPM)");
     return false;
 }
 
@@ -127,21 +170,102 @@ bool CImageFiles::CanWrite(const CHostDocument& document, Format format, std::st
     return false;
 }
 
-bool CImageFiles::Write(const CHostDocument& document, const std::string& path, Format format, std::string& error)
+bool CImageFiles::Encode(const CHostDocument& document, Format format, const WriteOptions& options, Bytes& bytes,
+                         std::string& error)
 {
     if (!CanWrite(document, format, error))
         return false;
-    switch (format) {
-    case Format::Tiff:
-        return CTiffFile::Write(document, path, error);
-    case Format::Png:
-    case Format::Jpeg:
-        return CQtImageFile::Write(document, path, format, error);
-    case Format::Ppm:
-    case Format::Pgm:
-        return CPnmFile::Write(document, path, format == Format::Pgm, error);
-    case Format::Unknown:
-        break;
+    try {
+        switch (format) {
+        case Format::Tiff:
+            return CTiffFile::Encode(document, bytes, error);
+        case Format::Png:
+            return CPngFile::Encode(document, bytes, error);
+        case Format::Jpeg:
+            return CJpegFile::Encode(document, options.jpegQuality, bytes, error);
+        case Format::Ppm:
+        case Format::Pgm:
+            return CPnmFile::Encode(document, format == Format::Pgm, bytes, error);
+        case Format::Unknown:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        bytes = Bytes();
+        error = "not enough memory to write the image (" + Size(document.width(), document.height()) + ")";
     }
+    return false;
+}
+
+bool CImageFiles::Write(const CHostDocument& document, const std::string& path, Format format, std::string& error,
+                        const WriteOptions& options)
+{
+    Bytes bytes;
+    if (!Encode(document, format, options, bytes, error))
+        return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool CImageFiles::Write(const CHostDocument& document, const std::string& path, Format format, std::string& error)
+{
+    return Write(document, path, format, error, WriteOptions());
+}
+
+bool CImageFiles::Write(const CHostDocument& document, const std::string& path, std::string& error)
+{
+    return Write(document, path, FormatOfPath(path), error, WriteOptions());
+}
+
+std::string CImageFiles::Problem(const std::string& name, const std::string& reason)
+{
+    return name + ": " + reason;
+}
+
+std::string CImageFiles::EndsEarly(const std::string& name)
+{
+    return Problem(name, "the image data ends early (truncated file)");
+}
+
+std::string CImageFiles::NotEnoughMemory(const std::string& name, long width, long height)
+{
+    return "not enough memory to read " + name + " (" + Size(width, height) + ")";
+}
+
+std::string CImageFiles::TooLarge(const std::string& name, long width, long height)
+{
+    return Problem(name, "image of " + Size(width, height) + " is larger than " +
+                             std::to_string(CHostDocument::kMaxSide) + " pixels on a side");
+}
+
+bool CImageFiles::FitsMemory(const std::string& name, long width, long height, int channels, uint64_t readerBytes,
+                             const ReadOptions& options, std::string& error)
+{
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    const uint64_t needed = pixels * (2 * uint64_t(channels) + options.workBytesPerPixel) + readerBytes;
+    const uint64_t available = options.memoryLimit ? options.memoryLimit : CMemoryBudget::Available();
+    if (needed <= available)
+        return true;
+    error = NotEnoughMemory(name, width, height) + ": it needs about " + CMemoryBudget::Format(needed) + ", and " +
+            CMemoryBudget::Format(available) + " are available";
     return false;
 }

@@ -1,46 +1,85 @@
 #include "host/CImageOutput.h"
 
+#include "host/CImageSource.h"
+#include "host/CInterrupt.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
-// The temporary output file, removed if a signal ends the program while it
-// is being written.
-char gTempPath[4096];
-volatile std::sig_atomic_t gTempExists = 0;
-
-void RemoveTempAndDie(int signal)
+// All of the bytes, or the system's reason why not.
+bool WriteAll(int fd, const CImageFiles::Bytes& bytes, std::string& why)
 {
-    if (gTempExists)
-        unlink(gTempPath);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
-class CSignalCleanup
+// A file that is not a regular one (a pipe, a device) is written as it is.
+bool IsStream(const std::string& path)
 {
-public:
-    CSignalCleanup()
-    {
-        for (int i = 0; i < kCount; ++i)
-            mPrevious[i] = std::signal(kSignals[i], &RemoveTempAndDie);
-    }
-    ~CSignalCleanup()
-    {
-        for (int i = 0; i < kCount; ++i)
-            std::signal(kSignals[i], mPrevious[i]);
-    }
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
 
-private:
-    static constexpr int kCount = 4;
-    static constexpr int kSignals[kCount] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    void (*mPrevious[kCount])(int);
-};
+CImageOutput::Result WriteStream(int fd, const CImageFiles::Bytes& bytes, std::string& why)
+{
+    if (!CInterrupt::BeginCommit())
+        return CImageOutput::Result::Interrupted;
+    const bool written = WriteAll(fd, bytes, why);
+    CInterrupt::EndCommit();
+    return written ? CImageOutput::Result::Written : CImageOutput::Result::Failed;
+}
+
+CImageOutput::Result WriteRenamed(const std::string& output, const CImageFiles::Bytes& bytes, std::string& why)
+{
+    const std::string folder = CImageOutput::FolderOf(output);
+    std::string temp = folder + "/." + CImageOutput::FileNameOf(output) + ".XXXXXX";
+    const int fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0) {
+        why = "cannot create a file in " + folder + ": " + std::strerror(errno);
+        return CImageOutput::Result::Failed;
+    }
+    // mkstemp makes the file private; a new image gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    bool written = WriteAll(fd, bytes, why);
+    if (close(fd) != 0 && written) {
+        why = std::strerror(errno);
+        written = false;
+    }
+    if (!written) {
+        unlink(temp.c_str());
+        return CImageOutput::Result::Failed;
+    }
+    if (!CInterrupt::BeginCommit()) {
+        unlink(temp.c_str());
+        return CImageOutput::Result::Interrupted;
+    }
+    const bool renamed = std::rename(temp.c_str(), output.c_str()) == 0;
+    if (!renamed) {
+        why = std::strerror(errno);
+        unlink(temp.c_str());
+    }
+    CInterrupt::EndCommit();
+    return renamed ? CImageOutput::Result::Written : CImageOutput::Result::Failed;
+}
 
 } // namespace
 
@@ -64,63 +103,103 @@ bool CImageOutput::SameFile(const std::string& a, const std::string& b)
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool CImageOutput::Check(const CHostDocument& document, const std::string& input, const std::string& output,
-                         CImageFiles::Format& format, std::string& error)
+std::string CImageOutput::NameOf(const std::string& output)
 {
-    format = CImageFiles::FormatOfPath(output);
-    std::string why;
-    if (!CImageFiles::CanWrite(document, format, why)) {
-        error = output + ": " + why;
+    return output == kStandardOutput ? "standard output" : output;
+}
+
+bool CImageOutput::FormatFor(const std::string& output, CImageFiles::Format given, CImageFiles::Format& format,
+                             std::string& error)
+{
+    const CImageFiles::Format named = output == kStandardOutput ? CImageFiles::Format::Unknown
+                                                                : CImageFiles::FormatOfPath(output);
+    if (given != CImageFiles::Format::Unknown && named != CImageFiles::Format::Unknown && named != given &&
+        !(given == CImageFiles::Format::Ppm && named == CImageFiles::Format::Pgm)) {
+        error = NameOf(output) + ": the name says " + CImageFiles::FormatName(named) + ", the format asked for is " +
+                CImageFiles::FormatName(given);
         return false;
     }
-    if (SameFile(input, output)) {
-        error = output + ": is the input file; choose another output, the input is never overwritten";
-        return false;
-    }
-    struct stat info;
-    if (stat(output.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        error = output + ": is a folder";
-        return false;
-    }
-    if (access(FolderOf(output).c_str(), W_OK | X_OK) != 0) {
-        error = output + ": cannot write in " + FolderOf(output) + ": " + std::strerror(errno);
+    format = given != CImageFiles::Format::Unknown ? given : named;
+    if (format == CImageFiles::Format::Unknown) {
+        error = NameOf(output) + ": " +
+                (output == kStandardOutput || IsStream(output)
+                     ? std::string("give the format with --format (png, jpg, tif or ppm)")
+                     : std::string("unknown output format (use .png, .jpg, .jpeg, .tif, .tiff, .ppm or .pgm)"));
         return false;
     }
     return true;
 }
 
-bool CImageOutput::WriteAtomically(const CHostDocument& document, const std::string& output,
-                                   CImageFiles::Format format, std::string& error)
+bool CImageOutput::CheckPath(const std::vector<std::string>& inputs, const std::string& output, std::string& error)
 {
-    const std::string pattern = FolderOf(output) + "/." + FileNameOf(output) + ".XXXXXX";
-    if (pattern.size() >= sizeof gTempPath) {
-        error = output + ": path too long";
+    if (output == kStandardOutput)
+        return true;
+    for (const std::string& input : inputs)
+        if (input != CImageSource::kStandardInput && (input == output || SameFile(input, output))) {
+            error = output + ": is the input file " + input +
+                    "; choose another output, the input is never overwritten";
+            return false;
+        }
+    struct stat info;
+    if (stat(output.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = output + ": is a folder";
         return false;
     }
-    std::memcpy(gTempPath, pattern.c_str(), pattern.size() + 1);
-    CSignalCleanup cleanup;
-    const int fd = mkstemp(gTempPath);
-    if (fd < 0) {
-        error = output + ": cannot create a file in " + FolderOf(output) + ": " + std::strerror(errno);
+    if (IsStream(output))
+        return true;
+    const std::string folder = FolderOf(output);
+    const int problem = stat(folder.c_str(), &info) != 0         ? errno
+                        : !S_ISDIR(info.st_mode)                 ? ENOTDIR
+                        : access(folder.c_str(), W_OK | X_OK) != 0 ? errno
+                                                                   : 0;
+    if (problem != 0) {
+        error = output + ": cannot write in " + folder + ": " + std::strerror(problem);
         return false;
     }
-    gTempExists = 1;
-    // mkstemp makes the file private; a new image gets the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
+    return true;
+}
 
+bool CImageOutput::Check(const CHostDocument& document, const std::vector<std::string>& inputs,
+                         const std::string& output, CImageFiles::Format format, std::string& error)
+{
     std::string why;
-    bool written = CImageFiles::Write(document, gTempPath, format, why);
-    if (written && std::rename(gTempPath, output.c_str()) != 0) {
-        why = std::strerror(errno);
-        written = false;
+    if (!CImageFiles::CanWrite(document, format, why)) {
+        error = NameOf(output) + ": " + why;
+        return false;
     }
-    if (!written) {
-        unlink(gTempPath);
-        error = output + ": cannot write the image: " + why;
+    return CheckPath(inputs, output, error);
+}
+
+CImageOutput::Result CImageOutput::Write(const CHostDocument& document, const std::string& output,
+                                         CImageFiles::Format format, const CImageFiles::WriteOptions& options,
+                                         std::string& error)
+{
+    if (CInterrupt::Requested())
+        return Result::Interrupted;
+    CImageFiles::Bytes bytes;
+    std::string why;
+    Result result = Result::Failed;
+    if (CImageFiles::Encode(document, format, options, bytes, why)) {
+        if (CInterrupt::Requested()) {
+            result = Result::Interrupted;
+        } else if (output == kStandardOutput) {
+            result = WriteStream(STDOUT_FILENO, bytes, why);
+        } else if (IsStream(output)) {
+            const int fd = open(output.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) {
+                why = std::strerror(errno);
+            } else {
+                result = WriteStream(fd, bytes, why);
+                if (close(fd) != 0 && result == Result::Written) {
+                    why = std::strerror(errno);
+                    result = Result::Failed;
+                }
+            }
+        } else {
+            result = WriteRenamed(output, bytes, why);
+        }
     }
-    gTempExists = 0;
-    return written;
+    if (result == Result::Failed)
+        error = NameOf(output) + ": cannot write the image: " + why;
+    return result;
 }

@@ -4,25 +4,37 @@
 #include "host/CImageFiles.h"
 
 #include <string>
+#include <vector>
 
-// Where a tool's result image goes. The file appears only when it is whole:
-// the image is written to a new file beside OUTPUT and renamed to it, and a
-// signal during the writing removes the partial file. The input file is
+// Where a tool's result image goes. A file appears only when it is whole:
+// the image is encoded in memory, written to a new file beside OUTPUT and
+// renamed to it, and an interrupt (see CInterrupt) that comes at any point
+// before the rename leaves nothing. Standard output ("-"), a named pipe or
+// a device gets the bytes once they are all encoded. An input file is
 // never overwritten.
 class CImageOutput
 {
 public:
-    // Whether OUTPUT can take the document: a format its extension names
-    // that can hold the document, not the input file itself, not a folder,
-    // in a folder this process may write. Sets format; the error names the
-    // path and the problem.
-    static bool Check(const CHostDocument& document, const std::string& input, const std::string& output,
-                      CImageFiles::Format& format, std::string& error);
+    static constexpr const char* kStandardOutput = "-";
+    enum class Result { Written, Failed, Interrupted };
 
-    static bool WriteAtomically(const CHostDocument& document, const std::string& output, CImageFiles::Format format,
-                                std::string& error);
+    // The format of OUTPUT: the given one (a known extension of OUTPUT must
+    // agree with it), else the extension's; standard output needs one given.
+    static bool FormatFor(const std::string& output, CImageFiles::Format given, CImageFiles::Format& format,
+                          std::string& error);
+    // Whether OUTPUT may be written: none of the inputs, not a folder, in a
+    // folder this process may write. The error names the path and the problem.
+    static bool CheckPath(const std::vector<std::string>& inputs, const std::string& output, std::string& error);
+    // CheckPath, and whether the format can hold the document.
+    static bool Check(const CHostDocument& document, const std::vector<std::string>& inputs,
+                      const std::string& output, CImageFiles::Format format, std::string& error);
+
+    static Result Write(const CHostDocument& document, const std::string& output, CImageFiles::Format format,
+                        const CImageFiles::WriteOptions& options, std::string& error);
 
     static std::string FolderOf(const std::string& path);
     static std::string FileNameOf(const std::string& path);
     static bool SameFile(const std::string& a, const std::string& b);
+    // The name for messages: the path, or "standard output".
+    static std::string NameOf(const std::string& output);
 };

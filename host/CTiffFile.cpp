@@ -1,89 +1,208 @@
 #include "host/CTiffFile.h"
 
+#include "Utility/Log.h"
+#include "host/CImageSource.h"
+#include "host/CInterrupt.h"
+
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
 
-// libtiff reports through process-wide handlers; the last error of this
-// thread is what a failed call returns.
-thread_local std::string tLastTiffError;
+// Beyond this the 32-bit offsets of a classic TIFF may not reach the end.
+constexpr uint64_t kBigTiffFrom = 3500000000ull;
+constexpr uint32_t kRowsPerInterruptCheck = 64;
 
-void KeepTiffError(const char* module, const char* format, va_list args)
+// The file in memory, read or written through libtiff's client procedures.
+struct SMemoryFile
+{
+    const uint8_t* data = nullptr; // reading
+    CImageFiles::Bytes* out = nullptr; // writing
+    uint64_t size = 0;
+    uint64_t at = 0;
+    // The last error libtiff reported for this file.
+    std::string error;
+};
+
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t count)
+{
+    auto* f = static_cast<SMemoryFile*>(handle);
+    if (!f->data || count < 0 || f->at >= f->size)
+        return 0;
+    const uint64_t n = std::min<uint64_t>(uint64_t(count), f->size - f->at);
+    std::memcpy(buffer, f->data + f->at, n);
+    f->at += n;
+    return static_cast<tmsize_t>(n);
+}
+
+tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t count)
+{
+    auto* f = static_cast<SMemoryFile*>(handle);
+    if (!f->out || count < 0)
+        return -1;
+    try {
+        const uint64_t end = f->at + uint64_t(count);
+        const uint64_t had = f->out->size();
+        if (end > had) {
+            if (end > f->out->capacity())
+                f->out->reserve(std::max<uint64_t>(end, 2 * f->out->capacity()));
+            f->out->resize(end);
+            // A seek past the end leaves a gap; it reads as zeros.
+            if (f->at > had)
+                std::memset(f->out->data() + had, 0, f->at - had);
+        }
+        std::memcpy(f->out->data() + f->at, buffer, size_t(count));
+        f->at = end;
+        f->size = std::max(f->size, end);
+        return count;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
+{
+    auto* f = static_cast<SMemoryFile*>(handle);
+    uint64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = f->at;
+    else if (whence == SEEK_END)
+        base = f->size;
+    const uint64_t target = base + offset;
+    // A reader may not seek past the end of what it holds.
+    if (f->data && target > f->size)
+        return static_cast<toff_t>(-1);
+    f->at = target;
+    return target;
+}
+
+int CloseProc(thandle_t)
+{
+    return 0;
+}
+
+toff_t SizeProc(thandle_t handle)
+{
+    return static_cast<SMemoryFile*>(handle)->size;
+}
+
+int MapProc(thandle_t handle, void** base, toff_t* size)
+{
+    auto* f = static_cast<SMemoryFile*>(handle);
+    if (!f->data)
+        return 0;
+    *base = const_cast<uint8_t*>(f->data);
+    *size = f->size;
+    return 1;
+}
+
+void UnmapProc(thandle_t, void*, toff_t)
+{
+}
+
+int KeepError(TIFF*, void* user, const char* module, const char* format, va_list args)
 {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    tLastTiffError = text;
+    static_cast<SMemoryFile*>(user)->error = text;
+    Log(2, "libtiff: %s: %s", module ? module : "", text);
+    return 1;
 }
 
-void IgnoreTiffWarning(const char*, const char*, va_list)
+int LogWarning(TIFF*, void*, const char* module, const char* format, va_list args)
 {
-}
-
-void InstallHandlers()
-{
-    TIFFSetErrorHandler(&KeepTiffError);
-    TIFFSetWarningHandler(&IgnoreTiffWarning);
-    tLastTiffError.clear();
-}
-
-std::string TiffError(const char* fallback)
-{
-    return tLastTiffError.empty() ? std::string(fallback) : tLastTiffError;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    Log(3, "libtiff: %s: %s", module ? module : "", text);
+    return 1;
 }
 
 using TiffPtr = std::unique_ptr<TIFF, void (*)(TIFF*)>;
 
-// Beyond this the 32-bit offsets of a classic TIFF may not reach the end.
-constexpr uint64_t kBigTiffFrom = 3500000000ull;
+TiffPtr Open(SMemoryFile& file, const char* mode)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &KeepError, &file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &LogWarning, &file);
+    TIFF* tif = TIFFClientOpenExt("image", mode, &file, &ReadProc, &WriteProc, &SeekProc, &CloseProc, &SizeProc,
+                                  &MapProc, &UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+    return TiffPtr(tif, &TIFFClose);
+}
+
+// How many times its size a strip of this compression can grow when
+// decoded, generously: what a file's strips can hold at most.
+uint64_t MaxExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_LZW:
+        return 2048;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return 1100;
+    default:
+        return 65536;
+    }
+}
+
+std::string Damaged(const SMemoryFile& file, const char* fallback)
+{
+    return "damaged TIFF file (" + (file.error.empty() ? std::string(fallback) : file.error) + ")";
+}
 
 } // namespace
 
-bool CTiffFile::Read(const std::string& path, CHostDocument& document, std::string& error)
+bool CTiffFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& options, CHostDocument& document,
+                     std::string& error)
 {
-    InstallHandlers();
-    TiffPtr tif(TIFFOpen(path.c_str(), "r"), &TIFFClose);
+    const std::string& name = source.name();
+    SMemoryFile file;
+    file.data = source.data();
+    file.size = source.size();
+    TiffPtr tif = Open(file, "r");
     if (!tif) {
-        error = TiffError("cannot open the TIFF file");
+        error = CImageFiles::Problem(name, Damaged(file, "cannot open the TIFF file"));
         return false;
     }
     uint32_t width = 0, height = 0;
     uint16_t samples = 1, bits = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t compression = COMPRESSION_NONE;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
-    if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric)) {
-        error = "the TIFF file does not say its colour model";
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    auto refuse = [&](const std::string& reason) {
+        error = CImageFiles::Problem(name, reason);
         return false;
-    }
-    if (width < 1 || height < 1) {
-        error = "the TIFF image is empty";
-        return false;
-    }
+    };
+    if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric))
+        return refuse("the TIFF file does not say its colour model");
+    if (width < 1 || height < 1)
+        return refuse("the TIFF image is empty");
     if (width > uint32_t(CHostDocument::kMaxSide) || height > uint32_t(CHostDocument::kMaxSide)) {
-        error = "image of " + std::to_string(width) + "x" + std::to_string(height) + " is larger than "
-                + std::to_string(CHostDocument::kMaxSide) + " pixels on a side";
+        error = CImageFiles::TooLarge(name, width, height);
         return false;
     }
-    if (bits != 8 && bits != 16) {
-        error = "unsupported depth: " + std::to_string(bits) + " bits per sample (8 or 16 are supported)";
-        return false;
-    }
-    if (sampleFormat != SAMPLEFORMAT_UINT) {
-        error = "unsupported TIFF samples: only unsigned integers are supported";
-        return false;
-    }
-    if (TIFFIsTiled(tif.get())) {
-        error = "tiled TIFF files are not supported";
-        return false;
-    }
+    if (bits != 8 && bits != 16)
+        return refuse("unsupported depth: " + std::to_string(bits) + " bits per sample (8 or 16 are supported)");
+    if (sampleFormat != SAMPLEFORMAT_UINT)
+        return refuse("unsupported TIFF samples: only unsigned integers are supported");
+    if (TIFFIsTiled(tif.get()))
+        return refuse("tiled TIFF files are not supported");
 
     CHostDocument::Mode mode;
     int colours;
@@ -93,8 +212,8 @@ bool CTiffFile::Read(const std::string& path, CHostDocument& document, std::stri
         uint16_t extraCount = 0;
         uint16_t* extraKinds = nullptr;
         TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
-        const bool alpha = extraCount > 0 && extraKinds
-                           && (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA);
+        const bool alpha = extraCount > 0 && extraKinds &&
+                           (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA);
         mode = samples == 1 || alpha ? CHostDocument::Mode::Grey : CHostDocument::Mode::Multichannel;
         colours = 1;
         break;
@@ -106,67 +225,98 @@ bool CTiffFile::Read(const std::string& path, CHostDocument& document, std::stri
     case PHOTOMETRIC_SEPARATED: {
         uint16_t inkSet = INKSET_CMYK;
         TIFFGetFieldDefaulted(tif.get(), TIFFTAG_INKSET, &inkSet);
-        if (inkSet != INKSET_CMYK) {
-            error = "unsupported TIFF colour model: separated inks other than CMYK";
-            return false;
-        }
+        if (inkSet != INKSET_CMYK)
+            return refuse("unsupported TIFF colour model: separated inks other than CMYK");
         mode = CHostDocument::Mode::Cmyk;
         colours = 4;
         break;
     }
     default:
-        error = "unsupported TIFF colour model (photometric " + std::to_string(photometric)
-                + "; grey, RGB and CMYK are supported)";
-        return false;
+        return refuse("unsupported TIFF colour model (photometric " + std::to_string(photometric) +
+                      "; grey, RGB and CMYK are supported)");
     }
-    if (samples < colours) {
-        error = "the TIFF file has too few samples per pixel for its colour model";
-        return false;
-    }
+    if (samples < colours)
+        return refuse("the TIFF file has too few samples per pixel for its colour model");
+    if (samples > CImageFiles::kMaxChannels)
+        return refuse("the TIFF image has " + std::to_string(samples) + " channels; at most " +
+                      std::to_string(CImageFiles::kMaxChannels) + " are supported");
 
-    CHostDocument read(static_cast<int>(width), static_cast<int>(height), samples, bits, mode);
+    // What the strips can hold, before anything of the image's size exists:
+    // each must lie inside the file, and together they must be able to
+    // decode to the whole image.
     const tmsize_t lineSize = TIFFScanlineSize(tif.get());
-    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    if (lineSize <= 0)
+        return refuse(Damaged(file, "no image rows"));
     const bool separate = planar == PLANARCONFIG_SEPARATE;
-    const int perLine = separate ? 1 : samples;
     const int passes = separate ? samples : 1;
-    for (int pass = 0; pass < passes; ++pass)
-        for (uint32_t y = 0; y < height; ++y) {
-            if (TIFFReadScanline(tif.get(), line.data(), y, static_cast<uint16_t>(pass)) < 0) {
-                error = TiffError("cannot read the TIFF image data");
-                return false;
-            }
-            for (uint32_t x = 0; x < width; ++x)
-                for (int k = 0; k < perLine; ++k) {
-                    const size_t i = static_cast<size_t>(x) * perLine + k;
-                    const uint16_t v =
-                        bits == 16 ? CHostDocument::FromFile16(reinterpret_cast<const uint16_t*>(line.data())[i])
-                                   : line[i];
-                    read.setSample(separate ? pass : k, static_cast<int>(x), static_cast<int>(y), v);
-                }
+    const uint64_t rawSize = uint64_t(lineSize) * height * uint64_t(passes);
+    const uint32_t strips = TIFFNumberOfStrips(tif.get());
+    uint64_t stripBytes = 0;
+    for (uint32_t s = 0; s < strips; ++s) {
+        const uint64_t offset = TIFFGetStrileOffset(tif.get(), s);
+        const uint64_t count = TIFFGetStrileByteCount(tif.get(), s);
+        if (count == 0 || offset > file.size || count > file.size - offset) {
+            error = CImageFiles::EndsEarly(name);
+            return false;
         }
-
-    uint32_t profileSize = 0;
-    void* profile = nullptr;
-    if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize > 0) {
-        const auto* bytes = static_cast<const uint8_t*>(profile);
-        read.setIccProfile(std::vector<uint8_t>(bytes, bytes + profileSize));
+        stripBytes += count;
     }
-    document = std::move(read);
+    if (strips == 0 || stripBytes * MaxExpansion(compression) < rawSize) {
+        error = CImageFiles::EndsEarly(name);
+        return false;
+    }
+    if (!CImageFiles::FitsMemory(name, width, height, samples, uint64_t(lineSize), options, error))
+        return false;
+
+    try {
+        CHostDocument read(static_cast<int>(width), static_cast<int>(height), samples, bits, mode);
+        std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+        const int perLine = separate ? 1 : samples;
+        for (int pass = 0; pass < passes; ++pass)
+            for (uint32_t y = 0; y < height; ++y) {
+                if (y % kRowsPerInterruptCheck == 0 && CInterrupt::Requested())
+                    return refuse("interrupted");
+                if (TIFFReadScanline(tif.get(), line.data(), y, static_cast<uint16_t>(pass)) < 0)
+                    return refuse(Damaged(file, "cannot read the TIFF image data"));
+                for (int k = 0; k < perLine; ++k) {
+                    uint16_t* out = read.channel(separate ? pass : k) + size_t(width) * y;
+                    if (bits == 16) {
+                        const uint16_t* in = reinterpret_cast<const uint16_t*>(line.data());
+                        for (uint32_t x = 0; x < width; ++x)
+                            out[x] = CHostDocument::FromFile16(in[size_t(x) * perLine + k]);
+                    } else {
+                        for (uint32_t x = 0; x < width; ++x)
+                            out[x] = line[size_t(x) * perLine + k];
+                    }
+                }
+            }
+        uint32_t profileSize = 0;
+        void* profile = nullptr;
+        if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize > 0) {
+            const auto* bytes = static_cast<const uint8_t*>(profile);
+            read.setIccProfile(std::vector<uint8_t>(bytes, bytes + profileSize));
+        }
+        document = std::move(read);
+    } catch (const std::bad_alloc&) {
+        error = CImageFiles::NotEnoughMemory(name, width, height);
+        return false;
+    }
     return true;
 }
 
-bool CTiffFile::Write(const CHostDocument& document, const std::string& path, std::string& error)
+bool CTiffFile::Encode(const CHostDocument& document, CImageFiles::Bytes& bytes, std::string& error)
 {
-    InstallHandlers();
     const int samples = document.channels();
     const int w = document.width();
     const int h = document.height();
     const bool deep = document.depth() == 16;
-    const uint64_t bytes = uint64_t(w) * h * samples * (deep ? 2 : 1);
-    TiffPtr tif(TIFFOpen(path.c_str(), bytes >= kBigTiffFrom ? "w8" : "w"), &TIFFClose);
+    const uint64_t raw = uint64_t(w) * h * samples * (deep ? 2 : 1);
+    bytes.clear();
+    SMemoryFile file;
+    file.out = &bytes;
+    TiffPtr tif = Open(file, raw >= kBigTiffFrom ? "w8" : "w");
     if (!tif) {
-        error = TiffError("cannot create the TIFF file");
+        error = file.error.empty() ? "cannot create the TIFF file" : file.error;
         return false;
     }
 
@@ -209,23 +359,27 @@ bool CTiffFile::Write(const CHostDocument& document, const std::string& path, st
 
     std::vector<uint8_t> line(static_cast<size_t>(w) * samples * (deep ? 2 : 1));
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < samples; ++c) {
-                const size_t i = static_cast<size_t>(x) * samples + c;
-                const uint16_t v = document.sample(c, x, y);
-                if (deep)
-                    reinterpret_cast<uint16_t*>(line.data())[i] = CHostDocument::ToFile16(v);
-                else
-                    line[i] = static_cast<uint8_t>(v);
+        for (int c = 0; c < samples; ++c) {
+            const uint16_t* in = document.channel(c) + size_t(w) * y;
+            if (deep) {
+                uint16_t* out = reinterpret_cast<uint16_t*>(line.data());
+                for (int x = 0; x < w; ++x)
+                    out[size_t(x) * samples + c] = CHostDocument::ToFile16(in[x]);
+            } else {
+                for (int x = 0; x < w; ++x)
+                    line[size_t(x) * samples + c] = static_cast<uint8_t>(in[x]);
             }
+        }
         if (TIFFWriteScanline(tif.get(), line.data(), uint32_t(y), 0) < 0) {
-            error = TiffError("cannot write the TIFF image data");
+            error = file.error.empty() ? "cannot write the TIFF image data" : file.error;
             return false;
         }
     }
     if (!TIFFFlush(tif.get())) {
-        error = TiffError("cannot finish the TIFF file");
+        error = file.error.empty() ? "cannot finish the TIFF file" : file.error;
         return false;
     }
+    tif.reset();
+    bytes.resize(file.size);
     return true;
 }

@@ -5,6 +5,8 @@
 #include "host/CHostSimulator.h"
 #include "host/CImageFiles.h"
 #include "host/CImageOutput.h"
+#include "host/CInterrupt.h"
+#include "host/CMemoryBudget.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,10 @@ const char* const kProgram = "semaro-host";
 constexpr int kExitSuccess = 0;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitBadInput = 2;
+constexpr int kExitInterrupted = 130;
+// The memory the host's buffers and a module's planes take per pixel
+// besides the document: what the reading of a file must leave free.
+constexpr uint32_t kRunBytesPerPixel = 15;
 // The memory offered at Prepare: what a host with memory to spare reports.
 constexpr int32_t kMaxSpace = 1 << 30;
 const char* const kDefaultModuleName = "Semaro.so";
@@ -39,14 +46,18 @@ started on the whole image or on a selection of it.
                         (INPUT and OUTPUT, if given, are not touched)
   -p, --plugin PATH     the filter module to load (default: $SEMARO_PLUGIN,
                         else Semaro.so in this program's folder)
+  -f, --format FMT      the output format (png, jpg, tif, ppm or pgm): for
+                        OUTPUT '-' (standard output) or a named pipe
   -h, --help            show this help and exit
 
-INPUT is recognised by its contents: PNG, JPEG, TIFF (grey, RGB or CMYK,
-with transparency or extra channels, 8 or 16 bits), binary PGM or PPM.
-OUTPUT's format follows its extension: .png .jpg .jpeg .tif .tiff .ppm
-or .pgm. JPEG holds 8 bits; JPEG, PGM and PPM drop transparency; CMYK
-and multichannel images can only be written as TIFF. OUTPUT appears only
-when the run succeeded; INPUT is never changed.
+INPUT '-' reads standard input. INPUT is recognised by its contents: PNG, JPEG, TIFF (grey, RGB or CMYK,
+with transparency or extra channels, 8 or 16 bits, at most 5 channels),
+binary PGM or PPM. OUTPUT's format follows its extension: .png .jpg .jpeg
+.tif .tiff .ppm or .pgm. JPEG holds 8 bits; JPEG, PGM and PPM drop
+transparency; CMYK and multichannel images can only be written as TIFF.
+OUTPUT appears only when the run succeeded; INPUT is never changed. A
+file that ends early, or an image too large for the memory of the
+machine, is refused before the module runs.
 
 On a desktop (DISPLAY or WAYLAND_DISPLAY set) the module shows its own
 windows: the main window of Semaro, where the user picks a mode; the
@@ -56,7 +67,7 @@ can run (the module's interactive start then fails with a warning).
 
 Exit status: 0 on success, 1 if the module's run failed or was cancelled,
 2 for bad usage, a bad or unwritable file, or a module that cannot be
-loaded.
+loaded, 130 when interrupted (nothing is written).
 )";
 
 struct Options
@@ -68,11 +79,18 @@ struct Options
     bool hasSelection = false;
     long select[4] = {0, 0, 0, 0}; // x, y, width, height
     std::string selectText;
+    CImageFiles::Format format = CImageFiles::Format::Unknown;
 };
 
 void Complain(const std::string& message)
 {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+}
+
+int Interrupted(const std::string& output)
+{
+    Complain("interrupted; " + CImageOutput::NameOf(output) + " not written");
+    return kExitInterrupted;
 }
 
 int UsageError(const std::string& message)
@@ -148,6 +166,13 @@ std::string ParseArguments(int argc, char** argv, Options& options)
                 return "invalid selection '" + options.selectText
                        + "' (expected X,Y,W,H with W and H at least 1, e.g. 10,20,300,200)";
             options.hasSelection = true;
+        } else if (name == "-f" || name == "--format") {
+            std::string text;
+            if (!takeValue(text))
+                return "option " + name + " needs a format";
+            options.format = CImageFiles::FormatOfName(text);
+            if (options.format == CImageFiles::Format::Unknown)
+                return "unknown format '" + text + "' (expected png, jpg, tif, ppm or pgm)";
         } else if (name == "-p" || name == "--plugin") {
             if (!takeValue(options.plugin) || options.plugin.empty())
                 return "option " + name + " needs a module path";
@@ -252,14 +277,23 @@ int RunFilter(const Options& options, const std::string& module)
     const std::string& input = options.files[0];
     const std::string& output = options.files[1];
 
-    CHostDocument document;
     std::string error;
-    if (!CImageFiles::Read(input, document, error)) {
-        Complain(input + ": " + error);
+    CImageFiles::Format format;
+    if (!CImageOutput::FormatFor(output, options.format, format, error) ||
+        !CImageOutput::CheckPath({input}, output, error)) {
+        Complain(error);
         return kExitBadInput;
     }
-    CImageFiles::Format format;
-    if (!CImageOutput::Check(document, input, output, format, error)) {
+    CHostDocument document;
+    CImageFiles::ReadOptions readOptions;
+    readOptions.workBytesPerPixel = kRunBytesPerPixel;
+    if (!CImageFiles::Read(input, document, error, readOptions)) {
+        if (CInterrupt::Requested())
+            return Interrupted(output);
+        Complain(error);
+        return kExitBadInput;
+    }
+    if (!CImageOutput::Check(document, {input}, output, format, error)) {
         Complain(error);
         return kExitBadInput;
     }
@@ -279,22 +313,30 @@ int RunFilter(const Options& options, const std::string& module)
         return kExitBadInput;
 
     const int16_t result = host.runFilter(kMaxSpace);
+    if (CInterrupt::Requested())
+        return Interrupted(output);
     if (result != noErr) {
         Complain(std::string("the filter did not complete (result ") + std::to_string(result)
                  + (result == userCanceledErr ? ": cancelled or failed" : "") + "); " + output + " not written");
         return kExitRunFailed;
     }
-    if (!CImageOutput::WriteAtomically(host.document(), output, format, error)) {
-        Complain(error);
-        return kExitBadInput;
+    switch (CImageOutput::Write(host.document(), output, format, CImageFiles::WriteOptions(), error)) {
+    case CImageOutput::Result::Written:
+        return kExitSuccess;
+    case CImageOutput::Result::Interrupted:
+        return Interrupted(output);
+    case CImageOutput::Result::Failed:
+        break;
     }
-    return kExitSuccess;
+    Complain(error);
+    return kExitBadInput;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    CMemoryBudget::FitAllocatorToLimits();
     Options options;
     const std::string problem = ParseArguments(argc, argv, options);
     if (!problem.empty())
@@ -304,7 +346,14 @@ int main(int argc, char** argv)
         return kExitSuccess;
     }
     const std::string module = ModulePath(options);
-    if (options.about)
-        return RunAbout(module);
-    return RunFilter(options, module);
+    // A signal stops nothing midway; the output is then not written.
+    CInterrupt::Install();
+    try {
+        if (options.about)
+            return RunAbout(module);
+        return RunFilter(options, module);
+    } catch (const std::bad_alloc&) {
+        Complain("not enough memory");
+        return kExitBadInput;
+    }
 }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -288,7 +289,11 @@ SEMARO_EXPORT void PluginMain(int16_t selector, void* record, intptr_t* data, in
     QCoreApplication::setApplicationName(QString::fromStdString(gPluginName));
 
     if (!gLoggerInstalled) {
-        SetLogger(new CLoggerFile(logPath));
+        auto* logger = new CLoggerFile(logPath);
+        // The log cannot tell that it is missing: the host's error stream can.
+        if (!logger->isOpen())
+            std::fprintf(stderr, "Semaro: no log: %s\n", logger->openError().c_str());
+        SetLogger(logger);
         gLoggerInstalled = true;
     }
 

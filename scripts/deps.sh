@@ -9,7 +9,7 @@ packages=(
   libtbb-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick
-  libturbojpeg0-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
   libxcb1-dev
   xvfb xauth xdotool fonts-dejavu-core
 )

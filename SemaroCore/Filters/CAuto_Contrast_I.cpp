@@ -1,6 +1,7 @@
 #include "SemaroCore/Filters/CAuto_Contrast_I.h"
 
 #include "SemaroCore/Filters/PixelMath.h"
+#include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
 #include "params/CUserParams.h"
@@ -41,6 +42,37 @@ float LevelTerm(bool enabled, float value)
     if (!enabled || !(value > kLevelCountsAbove))
         return 0;
     return (value / 1000 * 41 + 30 - 40) / 31;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) int FadeRowWide(const uint8_t* original, uint8_t* values, int count, float fade,
+                                               float inverse)
+{
+    const __m256 f = _mm256_set1_ps(fade), i = _mm256_set1_ps(inverse);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256 q = _mm256_cvtepi32_ps(WideLanes::Load8(original + x));
+        const __m256 v = _mm256_cvtepi32_ps(WideLanes::Load8(values + x));
+        WideLanes::Store8(values + x, _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(q, f), _mm256_mul_ps(v, i))));
+    }
+    return x;
+}
+#endif
+
+// values[x] = trunc(original[x] x fade + values[x] x inverse), in single
+// precision, low 8 bits kept.
+void FadeRow(const uint8_t* __restrict original, uint8_t* __restrict values, int count, float fade, float inverse,
+             bool wide)
+{
+    int x = 0;
+#if defined(__x86_64__)
+    if (wide)
+        x = FadeRowWide(original, values, count, fade, inverse);
+#else
+    (void)wide;
+#endif
+    for (; x < count; ++x)
+        values[x] = static_cast<uint8_t>(static_cast<int>(original[x] * fade + values[x] * inverse));
 }
 
 } // namespace
@@ -136,27 +168,48 @@ bool CAuto_Contrast_I::PreApply()
         mGainG[v] = static_cast<int>(static_cast<float>(v) * RatioG);
         mGainB[v] = static_cast<int>(static_cast<float>(v) * RatioB);
     }
+    mGains.Set(mGainR, mGainG, mGainB);
+    mWide = WideLanes::Available();
     return true;
 }
 
 bool CAuto_Contrast_I::ApplyRow(unsigned y)
 {
     BeginRow(y, kSource, kCancelLine);
-    const CARGBPlane& in = *mInput;
-    const CARGBPlane& original = *mOriginal;
-    CARGBPlane& out = *mOutput;
-    const size_t row = static_cast<size_t>(in.mWidth) * y;
-    for (int x = 0; x < in.mWidth; ++x) {
-        const size_t i = row + x;
-        int r = mGainR[in.mRed[i]], g = mGainG[in.mGreen[i]], b = mGainB[in.mBlue[i]];
+    const size_t row = static_cast<size_t>(mInput->mWidth) * y;
+    const int width = mInput->mWidth;
+    const uint8_t* __restrict inR = mInput->mRed + row;
+    const uint8_t* __restrict inG = mInput->mGreen + row;
+    const uint8_t* __restrict inB = mInput->mBlue + row;
+    const uint8_t* __restrict origR = mOriginal->mRed + row;
+    const uint8_t* __restrict origG = mOriginal->mGreen + row;
+    const uint8_t* __restrict origB = mOriginal->mBlue + row;
+    uint8_t* __restrict outR = mOutput->mRed + row;
+    uint8_t* __restrict outG = mOutput->mGreen + row;
+    uint8_t* __restrict outB = mOutput->mBlue + row;
+    const int* __restrict gainR = mGainR;
+    const int* __restrict gainG = mGainG;
+    const int* __restrict gainB = mGainB;
+    const float fade = Fade_Value_factor, inverse = Fade_Inverse;
+    if (y >= kLoggedRows) {
+        // No log here: the gains through their tables, then the fade in
+        // place, eight pixels at once where the processor can.
+        mGains.MapRow(*mInput, *mOutput, y);
+        FadeRow(origR, outR, width, fade, inverse, mWide);
+        FadeRow(origG, outG, width, fade, inverse, mWide);
+        FadeRow(origB, outB, width, fade, inverse, mWide);
+        return true;
+    }
+    for (int x = 0; x < width; ++x) {
+        int r = gainR[inR[x]], g = gainG[inG[x]], b = gainB[inB[x]];
         PixelMath::RescaleOverflow(r, g, b);
         // r, g, b now lie in 0..255: they are the values an 8-bit write
         // and read-back give.
-        const int qR = original.mRed[i], qG = original.mGreen[i], qB = original.mBlue[i];
-        const int fr = static_cast<int>(qR * Fade_Value_factor + r * Fade_Inverse);
-        const int fg = static_cast<int>(qG * Fade_Value_factor + g * Fade_Inverse);
-        const int fb = static_cast<int>(qB * Fade_Value_factor + b * Fade_Inverse);
-        if (y < kLoggedRows && (fr > 255 || fg > 255 || fb > 255)) {
+        const int qR = origR[x], qG = origG[x], qB = origB[x];
+        const int fr = static_cast<int>(qR * fade + r * inverse);
+        const int fg = static_cast<int>(qG * fade + g * inverse);
+        const int fb = static_cast<int>(qB * fade + b * inverse);
+        if (fr > 255 || fg > 255 || fb > 255) {
             Log(4, "int R_tmp(%d) =Red(%d)*Fade_Inverse(%f)+R_aux(%d)*Fade_Value_factor(%f);", fr, r, Fade_Inverse,
                 qR, Fade_Value_factor);
             Log(4, "int G_tmp(%d) =Green(%d)*Fade_Inverse(%f)+G_aux(%d)*Fade_Value_factor(%f);", fg, g,
@@ -164,9 +217,9 @@ bool CAuto_Contrast_I::ApplyRow(unsigned y)
             Log(4, "int B_tmp(%d) =Blue(%d)*Fade_Inverse(%f)+B_aux(%d)*Fade_Value_factor(%f);", fb, b, Fade_Inverse,
                 qB, Fade_Value_factor);
         }
-        out.mRed[i] = static_cast<uint8_t>(fr);
-        out.mGreen[i] = static_cast<uint8_t>(fg);
-        out.mBlue[i] = static_cast<uint8_t>(fb);
+        outR[x] = static_cast<uint8_t>(fr);
+        outG[x] = static_cast<uint8_t>(fg);
+        outB[x] = static_cast<uint8_t>(fb);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SemaroCore/Filters/CChannelTables.h"
 #include "SemaroCore/Filters/IFilter.h"
 
 // After the local-contrast iterations: gives each channel back the mean it
@@ -19,9 +20,13 @@ public:
     // Weights of the processed and of the original pixel; they add up to 1.
     float Fade_Inverse = 1;
     float Fade_Value_factor = 0;
+    // Whether the fade takes eight pixels at once (set in PreApply when the
+    // processor can; clearing it afterwards selects the plain rows).
+    bool mWide = false;
 
 private:
     const CARGBPlane* mOriginal = nullptr;
     // trunc(v x ratio) for every 8-bit v, per channel.
     int mGainR[256] = {}, mGainG[256] = {}, mGainB[256] = {};
+    CChannelTables mGains;
 };

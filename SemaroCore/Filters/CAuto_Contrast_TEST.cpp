@@ -98,22 +98,30 @@ bool CAuto_Contrast_TEST::ApplyRow(unsigned y)
         MapRowThroughTable(*mInput, *mOutput, y, mLowContrast);
         return true;
     }
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        int r = mInput->mRed[i];
-        int g = mInput->mGreen[i];
-        int b = mInput->mBlue[i];
+    const size_t row = static_cast<size_t>(mInput->mWidth) * y;
+    const int width = mInput->mWidth;
+    const uint8_t* __restrict inR = mInput->mRed + row;
+    const uint8_t* __restrict inG = mInput->mGreen + row;
+    const uint8_t* __restrict inB = mInput->mBlue + row;
+    uint8_t* __restrict outR = mOutput->mRed + row;
+    uint8_t* __restrict outG = mOutput->mGreen + row;
+    uint8_t* __restrict outB = mOutput->mBlue + row;
+    const int* __restrict stretched = mStretched;
+    const int left = mLeft;
+    for (int x = 0; x < width; ++x) {
+        int r = inR[x];
+        int g = inG[x];
+        int b = inB[x];
         // A pixel with any channel below the left limit keeps its values.
-        if (r >= mLeft && g >= mLeft && b >= mLeft) {
-            r = mStretched[r];
-            g = mStretched[g];
-            b = mStretched[b];
+        if (std::min(r, std::min(g, b)) >= left) {
+            r = stretched[r];
+            g = stretched[g];
+            b = stretched[b];
             PixelMath::RescaleOverflow(r, g, b);
         }
-        mOutput->mRed[i] = static_cast<uint8_t>(r);
-        mOutput->mGreen[i] = static_cast<uint8_t>(g);
-        mOutput->mBlue[i] = static_cast<uint8_t>(b);
+        outR[x] = static_cast<uint8_t>(r);
+        outG[x] = static_cast<uint8_t>(g);
+        outB[x] = static_cast<uint8_t>(b);
     }
     return true;
 }

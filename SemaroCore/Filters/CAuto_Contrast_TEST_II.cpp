@@ -112,6 +112,7 @@ bool CAuto_Contrast_TEST_II::PreApply()
             mStretched[k][v] = v - mLeft[k] >= 0
                                    ? static_cast<int>(static_cast<float>(v - mLeft[k]) * *radios[k])
                                    : static_cast<int>(v * 255.0 / mRight[k]);
+    mTables.Set(mStretched[0], mStretched[1], mStretched[2]);
     return true;
 }
 
@@ -122,17 +123,7 @@ bool CAuto_Contrast_TEST_II::ApplyRow(unsigned y)
         MapRowThroughTable(*mInput, *mOutput, y, mLowContrast);
         return true;
     }
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        int r = mStretched[0][mInput->mRed[i]];
-        int g = mStretched[1][mInput->mGreen[i]];
-        int b = mStretched[2][mInput->mBlue[i]];
-        PixelMath::RescaleOverflow(r, g, b);
-        mOutput->mRed[i] = static_cast<uint8_t>(r);
-        mOutput->mGreen[i] = static_cast<uint8_t>(g);
-        mOutput->mBlue[i] = static_cast<uint8_t>(b);
-    }
+    mTables.MapRow(*mInput, *mOutput, y);
     return true;
 }
 

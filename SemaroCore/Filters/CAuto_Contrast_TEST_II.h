@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SemaroCore/Filters/CChannelTables.h"
 #include "SemaroCore/Filters/IFilter.h"
 
 #include <cstdint>
@@ -36,4 +37,5 @@ private:
     uint8_t mLowContrast[256] = {};
     // m_Opaco clear: each channel's stretch of each value (may pass 255).
     int mStretched[3][256] = {};
+    CChannelTables mTables;
 };

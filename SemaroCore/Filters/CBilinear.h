@@ -37,4 +37,6 @@ protected:
 private:
     std::unique_ptr<float[]> m_cBilinear;
     std::unique_ptr<float[]> m_sBilinear;
+    // Whether the rows take eight pixels at once.
+    bool mWide = false;
 };

@@ -1,7 +1,6 @@
 #include "SemaroCore/Filters/CClarity.h"
 
 #include "SemaroCore/Filters/PixelMath.h"
-#include "SemaroCore/Filters/PixelMath.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
 #include "params/CUserParams.h"
@@ -66,28 +65,14 @@ bool CClarity::PreApply()
     for (int ch = 0; ch < 3; ++ch)
         for (int c = 0; c < 256; ++c)
             mRaised[ch][c] = RaisedChannel(c, c - means[ch], Illumination(c - means[ch]), sloper);
+    mTables.Set(mRaised[0], mRaised[1], mRaised[2]);
     return true;
 }
 
 bool CClarity::ApplyRow(unsigned y)
 {
     BeginRow(y, kSource, kCancelLine);
-    const size_t row = static_cast<size_t>(mInput->mWidth) * y;
-    const uint8_t* inR = mInput->mRed + row;
-    const uint8_t* inG = mInput->mGreen + row;
-    const uint8_t* inB = mInput->mBlue + row;
-    uint8_t* outR = mOutput->mRed + row;
-    uint8_t* outG = mOutput->mGreen + row;
-    uint8_t* outB = mOutput->mBlue + row;
-    for (int x = 0; x < mInput->mWidth; ++x) {
-        int r = mRaised[0][inR[x]];
-        int g = mRaised[1][inG[x]];
-        int b = mRaised[2][inB[x]];
-        PixelMath::RescaleOverflow(r, g, b);
-        outR[x] = static_cast<uint8_t>(r);
-        outG[x] = static_cast<uint8_t>(g);
-        outB[x] = static_cast<uint8_t>(b);
-    }
+    mTables.MapRow(*mInput, *mOutput, y);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SemaroCore/Filters/CChannelTables.h"
 #include "SemaroCore/Filters/IFilter.h"
 
 // Raises every channel by an amount that grows with the channel's distance
@@ -26,4 +27,5 @@ private:
     // Per channel, the raised value of every level before the overflow
     // rescale; the channel means are fixed for the step.
     int mRaised[3][256] = {};
+    CChannelTables mTables;
 };

@@ -1,6 +1,6 @@
 #include "SemaroCore/Filters/CColor.h"
 
-#include "SemaroCore/Filters/PixelMath.h"
+#include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
 #include "params/CUserParams.h"
@@ -17,19 +17,19 @@ CColor::CColor(CUserParams* params, CARGBPlane* input, CARGBPlane* output)
 {
 }
 
+TintBlend::SBlend CColor::BlendOf(const Tint& t)
+{
+    TintBlend::SBlend w;
+    w.tint[0] = t.r * t.amount;
+    w.tint[1] = t.g * t.amount;
+    w.tint[2] = t.b * t.amount;
+    w.rest = t.rest;
+    return w;
+}
+
 void CColor::Law(int& r, int& g, int& b, const Tint& t)
 {
-    const int m = PixelMath::Luma(r, g, b);
-    const int r1 = static_cast<int>(t.r * t.amount + r * t.rest);
-    const int g1 = static_cast<int>(t.g * t.amount + g * t.rest);
-    const int b1 = static_cast<int>(t.b * t.amount + b * t.rest);
-    const float m1 = static_cast<float>(r1 + g1 + b1) / 3;
-    // A pixel blended to black stays black.
-    const float k = m1 > 0 ? m / m1 : 1.0f;
-    r = static_cast<int>(r1 * k);
-    g = static_cast<int>(g1 * k);
-    b = static_cast<int>(b1 * k);
-    PixelMath::RescaleOverflow(r, g, b);
+    TintBlend::Pixel(r, g, b, BlendOf(t));
 }
 
 bool CColor::PreApply()
@@ -48,6 +48,8 @@ bool CColor::PreApply()
         mAmount = p.mColor_Effect_Intensity_Value / 1000;
         mRest = 1 - mAmount;
         mTint = {p.mColor_Value_R, p.mColor_Value_G, p.mColor_Value_B, mAmount, mRest};
+        mBlend = BlendOf(mTint);
+        mWide = WideLanes::Available();
         return true;
     }
     Log(4, "Final_Touch_Mode_Enabled  %d.", p.Final_Touch_Mode_Enabled);
@@ -57,22 +59,16 @@ bool CColor::PreApply()
     mTouchAmount = p.mColor_Intensity_Touch_Value / 1000;
     mTouchRest = 1 - mTouchAmount;
     mTint = {p.mColor_Touch_Value_R, p.mColor_Touch_Value_G, p.mColor_Touch_Value_B, mTouchAmount, mTouchRest};
+    mBlend = BlendOf(mTint);
+    mWide = WideLanes::Available();
     return true;
 }
 
 bool CColor::ApplyRow(unsigned y)
 {
     BeginRow(y, kSrc, kRowLine);
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        int r = mInput->mRed[i];
-        int g = mInput->mGreen[i];
-        int b = mInput->mBlue[i];
-        Law(r, g, b, mTint);
-        mOutput->mRed[i] = static_cast<uint8_t>(r);
-        mOutput->mGreen[i] = static_cast<uint8_t>(g);
-        mOutput->mBlue[i] = static_cast<uint8_t>(b);
-    }
+    const size_t row = static_cast<size_t>(mInput->mWidth) * y;
+    TintBlend::Row(mInput->mRed + row, mInput->mGreen + row, mInput->mBlue + row, mOutput->mRed + row,
+                   mOutput->mGreen + row, mOutput->mBlue + row, mInput->mWidth, mBlend, mWide);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/IFilter.h"
+#include "SemaroCore/Filters/TintBlendRow.h"
 
 // Blends every pixel toward a tint colour, then rescales it so that the mean
 // of its three channels stays what it was. The ordinary tint and intensity
@@ -23,9 +24,16 @@ public:
 
     const Tint& tint() const { return mTint; }
 
+    // Whether the rows take eight pixels at once (set in PreApply when the
+    // processor can; clearing it afterwards selects the plain rows).
+    bool mWide = false;
+
 private:
     float mAmount = 0, mRest = 1;
     float mTouchAmount = 0, mTouchRest = 1;
     // The weights and colour of the mode in force, chosen in PreApply.
     Tint mTint = {0, 0, 0, 0, 1};
+    TintBlend::SBlend mBlend;
+
+    static TintBlend::SBlend BlendOf(const Tint& t);
 };

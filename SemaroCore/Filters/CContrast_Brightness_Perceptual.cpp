@@ -135,6 +135,12 @@ bool CContrast_Brightness_Perceptual::PreApply()
         mOffsetOf[v] = PixelMath::BrightnessStep(v, mOffset);
     const float mean = mMean;
     PixelMath::FillBySum(mWeight, [mean](float lum) { return Weight(lum, mean); });
+    if (mPath != Path::None) {
+        const float high = mHighGain, low = mLowGain;
+        mTable.Build([this, mean, high, low](int sum, int v) {
+            return Stretch(mOffsetOf[v], mWeight[sum], mean, high, low);
+        });
+    }
     return true;
 }
 
@@ -144,14 +150,12 @@ bool CContrast_Brightness_Perceptual::ApplyRow(unsigned y)
         return true;
     BeginRow(y, kSrc, mPath == Path::Normal ? kNormalRowLine : kTouchRowLine);
 
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        const int r = mInput->mRed[i], g = mInput->mGreen[i], b = mInput->mBlue[i];
-        const float w = mWeight[r + g + b];
-        mOutput->mRed[i] = static_cast<uint8_t>(Stretch(mOffsetOf[r], w, mMean, mHighGain, mLowGain));
-        mOutput->mGreen[i] = static_cast<uint8_t>(Stretch(mOffsetOf[g], w, mMean, mHighGain, mLowGain));
-        mOutput->mBlue[i] = static_cast<uint8_t>(Stretch(mOffsetOf[b], w, mMean, mHighGain, mLowGain));
-    }
+    MapRowBySumAndValue(*mInput, *mOutput, y, mTable, mTable, mTable);
+    return true;
+}
+
+bool CContrast_Brightness_Perceptual::PostApply()
+{
+    mTable.release();
     return true;
 }

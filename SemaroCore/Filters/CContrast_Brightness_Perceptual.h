@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SemaroCore/Filters/CSumValueTable.h"
 #include "SemaroCore/Filters/IFilter.h"
 #include "SemaroCore/Filters/PixelMath.h"
 
@@ -16,6 +17,7 @@ public:
 
     bool PreApply() override;
     bool ApplyRow(unsigned y) override;
+    bool PostApply() override;
 
     // 1 at the mean, falling as a sech bell with the distance from it.
     static float Weight(float lum, float mean);
@@ -32,4 +34,6 @@ private:
     Path mPath = Path::None;
     std::array<int, 256> mOffsetOf{};
     PixelMath::SumTable<float> mWeight{};
+    // Each value through the offset and the stretch, by channel sum.
+    CSumValueTable<uint8_t> mTable;
 };

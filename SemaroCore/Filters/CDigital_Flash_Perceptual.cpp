@@ -13,6 +13,7 @@ const char kSrc[] = "SemaroCore/Filters/CDigital_Flash_Perceptual";
 // it caps at 70, so the per-pixel strength stays well below 101.
 constexpr float kFlashStrengthDivisor = 1000;
 constexpr float kBlendThreshold = 700;
+constexpr int kLevels = 256;
 
 float FiniteOrZero(float v)
 {
@@ -94,6 +95,19 @@ bool CDigital_Flash_Perceptual::PreApply()
         mAlpha = 1;
         mBeta = 0;
     }
+
+    // The flash value depends on the channel value and, through the
+    // weight, on the channel sum; the blend on the original value and the
+    // flash value.
+    const float low = mFlashLow, high = mFlashHigh, mean = mL;
+    mFlash.Build([this, low, high, mean](int sum, int c) {
+        const float sigma = mWeight[sum] * (c >= mean ? high : low);
+        return FlashValue(c, sigma, mean);
+    });
+    mBlend = std::make_unique<uint8_t[]>(kLevels * kLevels);
+    for (int host = 0; host < kLevels; ++host)
+        for (int flash = 0; flash < kLevels; ++flash)
+            mBlend[host * kLevels + flash] = static_cast<uint8_t>(static_cast<int>(host * mAlpha + flash * mBeta));
     return true;
 }
 
@@ -101,24 +115,26 @@ bool CDigital_Flash_Perceptual::ApplyRow(unsigned y)
 {
     BeginRow(y, kSrc, __LINE__);
     const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    const uint8_t* in[3] = {mInput->mRed, mInput->mGreen, mInput->mBlue};
-    const uint8_t* host[3] = {mHost->mRed, mHost->mGreen, mHost->mBlue};
-    uint8_t* out[3] = {mOutput->mRed, mOutput->mGreen, mOutput->mBlue};
-    for (size_t i = begin; i < end; ++i) {
-        const float w = mWeight[in[0][i] + in[1][i] + in[2][i]];
-        for (int ch = 0; ch < 3; ++ch) {
-            const int c = in[ch][i];
-            const float sigma = w * (c >= mL ? mFlashHigh : mFlashLow);
-            const int flash = FlashValue(c, sigma, mL);
-            out[ch][i] = static_cast<uint8_t>(static_cast<int>(host[ch][i] * mAlpha + flash * mBeta));
-        }
+    const int width = mInput->mWidth;
+    const uint8_t* __restrict in[3] = {mInput->mRed + begin, mInput->mGreen + begin, mInput->mBlue + begin};
+    const uint8_t* __restrict host[3] = {mHost->mRed + begin, mHost->mGreen + begin, mHost->mBlue + begin};
+    uint8_t* __restrict out[3] = {mOutput->mRed + begin, mOutput->mGreen + begin, mOutput->mBlue + begin};
+    const uint8_t* __restrict flash = mFlash.ofSum(0);
+    const uint8_t* __restrict blend = mBlend.get();
+    for (int x = 0; x < width; ++x) {
+        const int r = in[0][x], g = in[1][x], b = in[2][x];
+        const size_t base = static_cast<size_t>(r + g + b) * kLevels;
+        out[0][x] = blend[host[0][x] * kLevels + flash[base + r]];
+        out[1][x] = blend[host[1][x] * kLevels + flash[base + g]];
+        out[2][x] = blend[host[2][x] * kLevels + flash[base + b]];
     }
     return true;
 }
 
 bool CDigital_Flash_Perceptual::PostApply()
 {
+    mFlash.release();
+    mBlend.reset();
     Log(4, "CDigital_Flash_Perceptual filter complete.");
     return true;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "SemaroCore/Filters/CSumValueTable.h"
 #include "SemaroCore/Filters/IFilter.h"
+
+#include <cstdint>
+#include <memory>
 
 // Pushes every channel away from the mean brightness with the analyzer's
 // flash strengths, weighted by how near the pixel lies to the mean, and
@@ -33,4 +37,8 @@ private:
     // Weight by channel sum R + G + B: the weight depends on nothing else.
     float mWeight[766] = {};
     const CARGBPlane* mHost = nullptr;
+    // The flash value by channel sum and value, and the blend of an
+    // original value with a flash value, [original][flash].
+    CSumValueTable<uint8_t> mFlash;
+    std::unique_ptr<uint8_t[]> mBlend;
 };

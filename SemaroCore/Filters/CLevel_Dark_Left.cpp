@@ -74,6 +74,19 @@ bool CLevel_Dark_Left::PreApply()
     }
     const float mean = mMean;
     PixelMath::FillBySum(mWeight, [mean](float lum) { return Weight(lum, mean); });
+    mShifts = SLevelShifts();
+    mShifts.touch = mPath == Path::Touch;
+    mShifts.level = mDarkLevel;
+    mShifts.touchRGB = mTouchLevelRGB;
+    mShifts.touchR = mTouchLevelR;
+    mShifts.touchG = mTouchLevelG;
+    mShifts.touchB = mTouchLevelB;
+    mShifts.onRGB = mTouchLevelRGB != 0;
+    mShifts.onR = mTouchLevelR != 0;
+    mShifts.onG = mTouchLevelG != 0;
+    mShifts.onB = mTouchLevelB != 0;
+    if (mPath != Path::None)
+        BuildLevelShiftTables(mWeight, mShifts, Shift, mTables);
     return true;
 }
 
@@ -82,23 +95,14 @@ bool CLevel_Dark_Left::ApplyRow(unsigned y)
     if (mPath == Path::None)
         return true;
     BeginRow(y, kSrc, mPath == Path::Normal ? kNormalRowLine : kTouchRowLine);
-    SLevelShifts shifts;
-    shifts.touch = mPath == Path::Touch;
-    shifts.level = mDarkLevel;
-    shifts.touchRGB = mTouchLevelRGB;
-    shifts.touchR = mTouchLevelR;
-    shifts.touchG = mTouchLevelG;
-    shifts.touchB = mTouchLevelB;
-    shifts.onRGB = mTouchLevelRGB != 0;
-    shifts.onR = mTouchLevelR != 0;
-    shifts.onG = mTouchLevelG != 0;
-    shifts.onB = mTouchLevelB != 0;
-    ShiftLevelsOfRow(*mInput, *mOutput, y, mWeight, shifts, Shift);
+    ShiftLevelsOfRow(*mInput, *mOutput, y, mShifts, mTables);
     return true;
 }
 
 bool CLevel_Dark_Left::PostApply()
 {
+    for (auto& table : mTables)
+        table.release();
     Log(4, "CLevel_Dark_Left Filter complete.");
     return true;
 }

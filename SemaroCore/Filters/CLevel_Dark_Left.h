@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/IFilter.h"
+#include "SemaroCore/Filters/LevelShiftRow.h"
 #include "SemaroCore/Filters/PixelMath.h"
 
 // Lowers values by a dark level, most strongly for dark values; a soft
@@ -29,4 +30,8 @@ private:
     enum class Path { None, Normal, Touch };
     Path mPath = Path::None;
     PixelMath::SumTable<double> mWeight{};
+    SLevelShifts mShifts;
+    // By channel sum and value: one table in the normal path, one per
+    // channel in final touch.
+    CSumValueTable<uint8_t> mTables[3];
 };

@@ -84,6 +84,14 @@ bool CLevel_Dark_Left_Perceptual::PreApply()
         return 1.0;
     });
 
+    if (mMode == Mode::Normal) {
+        const double level = mLevel;
+        const PixelMath::SumTable<double>& weight = mWeight;
+        mNormalTable.Build([&weight, level](int sum, int v) {
+            return PixelMath::SaturateToByte(PixelMath::DarkShift(v, weight[sum] * level));
+        });
+    }
+
     // The last row keeps its input values.
     mFirstRow = 0;
     mEndRow = mInput->mHeight > 0 ? static_cast<uint32_t>(mInput->mHeight - 1) : 0;
@@ -103,15 +111,7 @@ bool CLevel_Dark_Left_Perceptual::ApplyRow(unsigned y)
 
 void CLevel_Dark_Left_Perceptual::ApplyNormalRow(unsigned y)
 {
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + mInput->mWidth;
-    for (size_t i = begin; i < end; ++i) {
-        const int r = mInput->mRed[i], g = mInput->mGreen[i], b = mInput->mBlue[i];
-        const double a = mWeight[r + g + b] * mLevel;
-        mOutput->mRed[i] = static_cast<uint8_t>(PixelMath::SaturateToByte(PixelMath::DarkShift(r, a)));
-        mOutput->mGreen[i] = static_cast<uint8_t>(PixelMath::SaturateToByte(PixelMath::DarkShift(g, a)));
-        mOutput->mBlue[i] = static_cast<uint8_t>(PixelMath::SaturateToByte(PixelMath::DarkShift(b, a)));
-    }
+    MapRowBySumAndValue(*mInput, *mOutput, y, mNormalTable, mNormalTable, mNormalTable);
 }
 
 void CLevel_Dark_Left_Perceptual::ApplyFinalTouchRow(unsigned y)
@@ -141,6 +141,7 @@ void CLevel_Dark_Left_Perceptual::ApplyFinalTouchRow(unsigned y)
 
 bool CLevel_Dark_Left_Perceptual::PostApply()
 {
+    mNormalTable.release();
     Log(4, "CLevel_Dark_Left_Perceptual Filter complete.");
     return true;
 }

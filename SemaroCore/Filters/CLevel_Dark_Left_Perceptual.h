@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SemaroCore/Filters/CSumValueTable.h"
 #include "SemaroCore/Filters/IFilter.h"
 #include "SemaroCore/Filters/PixelMath.h"
 
@@ -31,4 +32,6 @@ private:
     const CARGBPlane* mOriginal = nullptr;
     // The pixel weight by channel sum R + G + B: lum depends on nothing else.
     PixelMath::SumTable<double> mWeight{};
+    // Normal mode: the shifted value by channel sum and value.
+    CSumValueTable<uint8_t> mNormalTable;
 };

@@ -74,6 +74,19 @@ bool CLevel_Light_Right::PreApply()
     // equals reading it at every row.
     const float mean = p.m_OriginalLuma;
     PixelMath::FillBySum(mWeight, [mean](float lum) { return Weight(lum, mean); });
+    mShifts = SLevelShifts();
+    mShifts.touch = mPath == Path::Touch;
+    mShifts.level = mLightLevel;
+    mShifts.touchRGB = mTouchLevelRGB;
+    mShifts.touchR = mTouchLevelR;
+    mShifts.touchG = mTouchLevelG;
+    mShifts.touchB = mTouchLevelB;
+    mShifts.onRGB = mTouchRGB;
+    mShifts.onR = mTouchR;
+    mShifts.onG = mTouchG;
+    mShifts.onB = mTouchB;
+    if (mPath != Path::None)
+        BuildLevelShiftTables(mWeight, mShifts, Shift, mTables);
     return true;
 }
 
@@ -82,17 +95,13 @@ bool CLevel_Light_Right::ApplyRow(unsigned y)
     if (mPath == Path::None)
         return true;
     BeginRow(y, kSrc, mPath == Path::Normal ? kNormalRowLine : kTouchRowLine);
-    SLevelShifts shifts;
-    shifts.touch = mPath == Path::Touch;
-    shifts.level = mLightLevel;
-    shifts.touchRGB = mTouchLevelRGB;
-    shifts.touchR = mTouchLevelR;
-    shifts.touchG = mTouchLevelG;
-    shifts.touchB = mTouchLevelB;
-    shifts.onRGB = mTouchRGB;
-    shifts.onR = mTouchR;
-    shifts.onG = mTouchG;
-    shifts.onB = mTouchB;
-    ShiftLevelsOfRow(*mInput, *mOutput, y, mWeight, shifts, Shift);
+    ShiftLevelsOfRow(*mInput, *mOutput, y, mShifts, mTables);
+    return true;
+}
+
+bool CLevel_Light_Right::PostApply()
+{
+    for (auto& table : mTables)
+        table.release();
     return true;
 }

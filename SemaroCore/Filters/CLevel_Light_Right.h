@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/IFilter.h"
+#include "SemaroCore/Filters/LevelShiftRow.h"
 #include "SemaroCore/Filters/PixelMath.h"
 
 // Raises values by a light level, most strongly for bright values, weighted
@@ -14,6 +15,7 @@ public:
 
     bool PreApply() override;
     bool ApplyRow(unsigned y) override;
+    bool PostApply() override;
 
     // A sech bell around the mean, about 1 there and slightly negative for
     // pixels more than about 217 levels away, which then darken a little.
@@ -29,4 +31,8 @@ private:
     // The touch zero tests look at the sliders, not at the levels.
     bool mTouchRGB = false, mTouchR = false, mTouchG = false, mTouchB = false;
     PixelMath::SumTable<double> mWeight{};
+    SLevelShifts mShifts;
+    // By channel sum and value: one table in the normal path, one per
+    // channel in final touch.
+    CSumValueTable<uint8_t> mTables[3];
 };

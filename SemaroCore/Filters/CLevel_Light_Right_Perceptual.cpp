@@ -83,6 +83,28 @@ bool CLevel_Light_Right_Perceptual::PreApply()
             return 1 + (slider - kFullWeightSlider) / kFullWeightSpan;
         return 1.0;
     });
+
+    const PixelMath::SumTable<double>& weight = mWeight;
+    if (mMode == Mode::Normal) {
+        const double level = mLevel;
+        mTables[0].Build([&weight, level](int sum, int v) {
+            return PixelMath::SaturateToByte(PixelMath::LightShift(v, weight[sum] * level));
+        });
+    } else if (mMode == Mode::Touch) {
+        // All channels first, then each its own level, from the first
+        // stage's value.
+        const float levelRGB = mLevelRGB;
+        const float levels[3] = {mLevelR, mLevelG, mLevelB};
+        for (int k = 0; k < 3; ++k) {
+            const float level = levels[k];
+            mTables[k].Build([&weight, levelRGB, level](int sum, int v) {
+                const double w = weight[sum];
+                const float a = static_cast<float>(w * levelRGB);
+                const float v1 = static_cast<float>(PixelMath::LightShift(v, a));
+                return PixelMath::SaturateToByte(PixelMath::LightShift(v1, w * level));
+            });
+        }
+    }
     return true;
 }
 
@@ -101,15 +123,7 @@ bool CLevel_Light_Right_Perceptual::ApplyRow(unsigned y)
 
 void CLevel_Light_Right_Perceptual::ApplyNormalRow(unsigned y)
 {
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + mInput->mWidth;
-    for (size_t i = begin; i < end; ++i) {
-        const int r = mInput->mRed[i], g = mInput->mGreen[i], b = mInput->mBlue[i];
-        const double a = mWeight[r + g + b] * mLevel;
-        mOutput->mRed[i] = static_cast<uint8_t>(PixelMath::SaturateToByte(PixelMath::LightShift(r, a)));
-        mOutput->mGreen[i] = static_cast<uint8_t>(PixelMath::SaturateToByte(PixelMath::LightShift(g, a)));
-        mOutput->mBlue[i] = static_cast<uint8_t>(PixelMath::SaturateToByte(PixelMath::LightShift(b, a)));
-    }
+    MapRowBySumAndValue(*mInput, *mOutput, y, mTables[0], mTables[0], mTables[0]);
 }
 
 void CLevel_Light_Right_Perceptual::ApplyTouchRow(unsigned y)
@@ -123,15 +137,12 @@ void CLevel_Light_Right_Perceptual::ApplyTouchRow(unsigned y)
         Log(4, "ave: %f", PixelMath::LumOfSum(sum));
         Log(4, "Mean_H: %f", mMean);
     }
-    for (size_t i = begin; i < end; ++i) {
-        const int r = mInput->mRed[i], g = mInput->mGreen[i], b = mInput->mBlue[i];
-        const double w = mWeight[r + g + b];
-        const float a = static_cast<float>(w * mLevelRGB);
-        const float r1 = static_cast<float>(PixelMath::LightShift(r, a));
-        const float g1 = static_cast<float>(PixelMath::LightShift(g, a));
-        const float b1 = static_cast<float>(PixelMath::LightShift(b, a));
-        mOutput->mRed[i] = static_cast<uint8_t>(PixelMath::SaturateToByte(PixelMath::LightShift(r1, w * mLevelR)));
-        mOutput->mGreen[i] = static_cast<uint8_t>(PixelMath::SaturateToByte(PixelMath::LightShift(g1, w * mLevelG)));
-        mOutput->mBlue[i] = static_cast<uint8_t>(PixelMath::SaturateToByte(PixelMath::LightShift(b1, w * mLevelB)));
-    }
+    MapRowBySumAndValue(*mInput, *mOutput, y, mTables[0], mTables[1], mTables[2]);
+}
+
+bool CLevel_Light_Right_Perceptual::PostApply()
+{
+    for (auto& table : mTables)
+        table.release();
+    return true;
 }

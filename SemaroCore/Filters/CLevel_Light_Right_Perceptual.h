@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SemaroCore/Filters/CSumValueTable.h"
 #include "SemaroCore/Filters/IFilter.h"
 #include "SemaroCore/Filters/PixelMath.h"
 
@@ -16,6 +17,7 @@ public:
 
     bool PreApply() override;
     bool ApplyRow(unsigned y) override;
+    bool PostApply() override;
 
 private:
     enum class Mode { None, Normal, Touch };
@@ -34,4 +36,7 @@ private:
     std::atomic<bool> mFirstPixelLog{false};
     // The pixel weight by channel sum R + G + B: lum depends on nothing else.
     PixelMath::SumTable<double> mWeight{};
+    // The shifted value by channel sum and value: one table in normal mode,
+    // one per channel in touch mode.
+    CSumValueTable<uint8_t> mTables[3];
 };

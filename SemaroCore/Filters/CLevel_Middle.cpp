@@ -113,6 +113,7 @@ bool CLevel_Middle::PreApply()
         FillScaled(mGreenOf, mTouchGainRGB, mTouchGainG);
         FillScaled(mBlueOf, mTouchGainRGB, mTouchGainB);
     }
+    mTables.Set(mRedOf.data(), mGreenOf.data(), mBlueOf.data());
     return true;
 }
 
@@ -122,16 +123,6 @@ bool CLevel_Middle::ApplyRow(unsigned y)
     if (mPath == Path::None)
         return true;
 
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        int r = mRedOf[mInput->mRed[i]];
-        int g = mGreenOf[mInput->mGreen[i]];
-        int b = mBlueOf[mInput->mBlue[i]];
-        PixelMath::RescaleOverflow(r, g, b);
-        mOutput->mRed[i] = static_cast<uint8_t>(r);
-        mOutput->mGreen[i] = static_cast<uint8_t>(g);
-        mOutput->mBlue[i] = static_cast<uint8_t>(b);
-    }
+    mTables.MapRow(*mInput, *mOutput, y);
     return true;
 }

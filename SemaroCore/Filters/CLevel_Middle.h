@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SemaroCore/Filters/CChannelTables.h"
 #include "SemaroCore/Filters/IFilter.h"
 
 #include <array>
@@ -32,4 +33,5 @@ private:
     Path mPath = Path::None;
     // Per input value, the channel result before the overflow rescale.
     std::array<int, 256> mRedOf{}, mGreenOf{}, mBlueOf{};
+    CChannelTables mTables;
 };

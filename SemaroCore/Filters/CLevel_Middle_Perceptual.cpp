@@ -184,6 +184,7 @@ void CLevel_Middle_Perceptual::PrepareFinalTouch()
     for (int c = 0; c < 3; ++c)
         for (int v = 0; v < 256; ++v)
             mTouchTable[c][v] = TouchValue(v, mFactors[0], mFactors[c + 1]);
+    mTouchTables.Set(mTouchTable[0], mTouchTable[1], mTouchTable[2]);
 }
 
 void CLevel_Middle_Perceptual::LogFactors() const
@@ -206,15 +207,7 @@ bool CLevel_Middle_Perceptual::ApplyRow(unsigned y)
     case Mode::FinalTouch:
         if (mFreshFactors.load(std::memory_order_relaxed) && mFreshFactors.exchange(false))
             LogFactors();
-        for (size_t i = begin; i < end; ++i) {
-            int r = mTouchTable[0][mInput->mRed[i]];
-            int g = mTouchTable[1][mInput->mGreen[i]];
-            int b = mTouchTable[2][mInput->mBlue[i]];
-            PixelMath::RescaleOverflow(r, g, b);
-            mOutput->mRed[i] = static_cast<uint8_t>(r);
-            mOutput->mGreen[i] = static_cast<uint8_t>(g);
-            mOutput->mBlue[i] = static_cast<uint8_t>(b);
-        }
+        mTouchTables.MapRow(*mInput, *mOutput, y);
         break;
     case Mode::None:
         // Neither mode applies: the output must still equal the input, even

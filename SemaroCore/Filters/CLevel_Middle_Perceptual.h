@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/CGammaTable.h"
+#include "SemaroCore/Filters/CChannelTables.h"
 #include "SemaroCore/Filters/IFilter.h"
 
 #include <atomic>
@@ -52,4 +53,5 @@ private:
     CGammaTable mGammaTable;
     // Per channel: the value after both factors, before the overflow rule.
     int mTouchTable[3][256] = {};
+    CChannelTables mTouchTables;
 };

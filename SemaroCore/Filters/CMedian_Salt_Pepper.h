@@ -21,4 +21,6 @@ private:
     float mSpotFactor = 0;
     // What the rows use: the spot factor, or the fixed one of a dark middle.
     float mThresholdFactor = 0;
+    // Whether the rows take eight pixels at once.
+    bool mWide = false;
 };

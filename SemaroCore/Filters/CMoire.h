@@ -14,6 +14,8 @@ public:
     // Every window pixel takes part; the weight table covers each of their
     // squared distances, and 5 x 5 reads per pixel are cheap.
     static constexpr int kSamplingStep = 1;
+    static constexpr int kWindowSide = 2 * kRadius + 1;
+    static constexpr int kWindowSize = kWindowSide * kWindowSide;
 
     CMoire(CUserParams* params, CARGBPlane* input, CARGBPlane* output);
 
@@ -25,8 +27,19 @@ public:
     float Weight(int q) const { return mWeights[q]; }
 
 private:
+    // The law for one pixel, its window cut at the borders.
+    void FilterPixel(int x, int y);
+
     int32_t mSamplingStep = kSamplingStep;
     // Nine floats live in the object: nothing to allocate, nothing to fail.
     float mWeights[kWeightCount] = {};
     const CARGBPlane* mOriginal = nullptr;
+
+    // Where the window is whole, eight pixels at once: each window
+    // position's weight and offset in row-major order, and the sum of the
+    // weights in that order.
+    bool mWide = false;
+    float mWindowWeights[kWindowSize] = {};
+    std::ptrdiff_t mWindowOffsets[kWindowSize] = {};
+    float mWholeWindowWeight = 0;
 };

@@ -1,6 +1,7 @@
 #include "SemaroCore/Filters/CSem_II_Iter.h"
 
 #include "SemaroCore/Filters/LocalContrastLaw.h"
+#include "SemaroCore/Filters/SimdLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
 #include "params/CUserParams.h"
@@ -59,6 +60,8 @@ bool CSem_II_Iter::PreApply()
     mInteriorValues = LocalContrast::MakeValueTable(
         LocalContrast::Gain(LocalContrast::InteriorWeightSum(mNormaliserWeights.get()), dEpsilon2));
 
+    mWide = SimdLanes::Wide();
+
     Log(4, "Semaro_Lightness %f", lightness);
     Log(4, "dEpsilon2  %f", dEpsilon2);
     Log(4, "mSum_Color  %f", p.mSum_Color);
@@ -69,7 +72,7 @@ bool CSem_II_Iter::ApplyRow(unsigned y)
 {
     BeginRow(y, kSource, kCancelLine);
     LocalContrast::FilterRow(*mInput, *mOutput, y, mNeighbourWeights.get(), mNormaliserWeights.get(), dEpsilon2,
-                             mInteriorValues.get());
+                             mInteriorValues.get(), mWide);
     return true;
 }
 

@@ -24,4 +24,6 @@ private:
     std::unique_ptr<float[]> mNormaliserWeights;
     // The tanh law at the gain of a full window, by value and window sum.
     std::unique_ptr<uint8_t[]> mInteriorValues;
+    // Whether full windows go eight at a time.
+    bool mWide = false;
 };

@@ -1,6 +1,7 @@
 #include "SemaroCore/Filters/CSem_I_Iter.h"
 
 #include "SemaroCore/Filters/LocalContrastLaw.h"
+#include "SemaroCore/Filters/SimdLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
 #include "params/CUserParams.h"
@@ -67,6 +68,8 @@ bool CSem_I_Iter::PreApply()
     mInteriorValues = LocalContrast::MakeValueTable(
         LocalContrast::Gain(LocalContrast::InteriorWeightSum(mNormaliserWeights.get()), dEpsilon));
 
+    mWide = SimdLanes::Wide();
+
     Log(4, "Semaro_Lightness %f", lightness);
     Log(4, "dEpsilon  %f", dEpsilon);
     Log(4, "mSum_Color  %f", p.mSum_Color);
@@ -77,7 +80,7 @@ bool CSem_I_Iter::ApplyRow(unsigned y)
 {
     BeginRow(y, kSource, kCancelLine);
     LocalContrast::FilterRow(*mInput, *mOutput, y, mNeighbourWeights.get(), mNormaliserWeights.get(), dEpsilon,
-                             mInteriorValues.get());
+                             mInteriorValues.get(), mWide);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "SemaroCore/Filters/CSpecial_Contrast_Perceptual.h"
 
-#include "SemaroCore/Filters/PixelMath.h"
+#include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
 #include "params/CUserParams.h"
@@ -13,11 +13,6 @@ constexpr int kRowLine = 76;
 constexpr double kDominantShare = 0.05;
 constexpr double kLooseShare = 0.25;
 
-void FillBlend(std::array<int, 256>& table, float pixelWeight, int tint, float tintWeight)
-{
-    for (int v = 0; v < 256; ++v)
-        table[v] = static_cast<int>(v * pixelWeight + tint * tintWeight);
-}
 } // namespace
 
 CSpecial_Contrast_Perceptual::CSpecial_Contrast_Perceptual(CUserParams* params, CARGBPlane* input,
@@ -68,9 +63,11 @@ bool CSpecial_Contrast_Perceptual::PreApply()
     }
     mPixelWeight = 1 - mTintWeight;
 
-    FillBlend(mBlendR, mPixelWeight, mTintR, mTintWeight);
-    FillBlend(mBlendG, mPixelWeight, mTintG, mTintWeight);
-    FillBlend(mBlendB, mPixelWeight, mTintB, mTintWeight);
+    mBlend.tint[0] = mTintR * mTintWeight;
+    mBlend.tint[1] = mTintG * mTintWeight;
+    mBlend.tint[2] = mTintB * mTintWeight;
+    mBlend.rest = mPixelWeight;
+    mWide = WideLanes::Available();
     return true;
 }
 
@@ -78,23 +75,9 @@ bool CSpecial_Contrast_Perceptual::ApplyRow(unsigned y)
 {
     BeginRow(y, kSrc, kRowLine);
 
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        const int r = mInput->mRed[i], g = mInput->mGreen[i], b = mInput->mBlue[i];
-        const int m = PixelMath::Luma(r, g, b);
-        const int r1 = mBlendR[r], g1 = mBlendG[g], b1 = mBlendB[b];
-        const float m1 = static_cast<float>(r1 + g1 + b1) / 3.0f;
-        // A blend that is black everywhere keeps k = 1 rather than divide by 0.
-        const float k = m1 > 0 ? m / m1 : 1.0f;
-        int r2 = static_cast<int>(r1 * k);
-        int g2 = static_cast<int>(g1 * k);
-        int b2 = static_cast<int>(b1 * k);
-        PixelMath::RescaleOverflow(r2, g2, b2);
-        mOutput->mRed[i] = static_cast<uint8_t>(r2);
-        mOutput->mGreen[i] = static_cast<uint8_t>(g2);
-        mOutput->mBlue[i] = static_cast<uint8_t>(b2);
-    }
+    const size_t row = static_cast<size_t>(mInput->mWidth) * y;
+    TintBlend::Row(mInput->mRed + row, mInput->mGreen + row, mInput->mBlue + row, mOutput->mRed + row,
+                   mOutput->mGreen + row, mOutput->mBlue + row, mInput->mWidth, mBlend, mWide);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/IFilter.h"
+#include "SemaroCore/Filters/TintBlendRow.h"
 
 #include <array>
 
@@ -23,7 +24,10 @@ public:
     float mTintWeight = 0;
     float mPixelWeight = 1;
 
+    // Whether the rows take eight pixels at once (set in PreApply when the
+    // processor can; clearing it afterwards selects the plain rows).
+    bool mWide = false;
+
 private:
-    // Per input value, the channel after blending toward the tint.
-    std::array<int, 256> mBlendR{}, mBlendG{}, mBlendB{};
+    TintBlend::SBlend mBlend;
 };

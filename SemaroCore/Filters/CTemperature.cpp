@@ -1,6 +1,7 @@
 #include "SemaroCore/Filters/CTemperature.h"
 
 #include "SemaroCore/Filters/PixelMath.h"
+#include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
 #include "params/CUserParams.h"
@@ -86,23 +87,81 @@ bool CTemperature::PreApply()
     T = IndexOf(KelvinOf(mParams->Temperature_Value));
     for (int sum = 0; sum < kSums; ++sum)
         mWeights[sum] = WeightsFor(T, sum);
+    mWide = WideLanes::Available();
     return true;
 }
+
+#if defined(__x86_64__)
+// Shift, operation by operation, in eight lanes, with the weights of each
+// lane's sum; dark lanes keep their values, and a pixel that needs the
+// overflow rescale is finished by the plain rescale. Returns how many
+// pixels it did (a multiple of 8).
+__attribute__((target("avx2"))) int CTemperature::WideRow(const uint8_t* inR, const uint8_t* inG,
+                                                         const uint8_t* inB, uint8_t* outR, uint8_t* outG,
+                                                         uint8_t* outB, int count) const
+{
+    using namespace WideLanes;
+    const float* weights = &mWeights[0].r;
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 three = _mm256_set1_ps(3.0f);
+    const __m256 dark = _mm256_set1_ps(kDarkLimit);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i r = Load8(inR + x), g = Load8(inG + x), b = Load8(inB + x);
+        const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(r, g), b);
+        const __m256 sumf = _mm256_cvtepi32_ps(sum);
+        const __m256i shifted = _mm256_castps_si256(_mm256_cmp_ps(_mm256_div_ps(sumf, three), dark, _CMP_GT_OQ));
+        if (!_mm256_movemask_epi8(shifted)) {
+            Store8(outR + x, r);
+            Store8(outG + x, g);
+            Store8(outB + x, b);
+            continue;
+        }
+        const __m256i index = _mm256_mullo_epi32(sum, _mm256_set1_epi32(3));
+        const __m256 wr = _mm256_i32gather_ps(weights, index, 4);
+        const __m256 wg = _mm256_i32gather_ps(weights + 1, index, 4);
+        const __m256 wb = _mm256_i32gather_ps(weights + 2, index, 4);
+        const __m256 rs = _mm256_mul_ps(_mm256_add_ps(one, wr), _mm256_cvtepi32_ps(r));
+        const __m256 gs = _mm256_mul_ps(_mm256_add_ps(one, wg), _mm256_cvtepi32_ps(g));
+        const __m256 bs = _mm256_mul_ps(_mm256_add_ps(one, wb), _mm256_cvtepi32_ps(b));
+        const __m256 f = _mm256_div_ps(sumf, _mm256_add_ps(_mm256_add_ps(rs, gs), bs));
+        __m256i R = Select(shifted, _mm256_cvttps_epi32(_mm256_mul_ps(f, rs)), r);
+        __m256i G = Select(shifted, _mm256_cvttps_epi32(_mm256_mul_ps(f, gs)), g);
+        __m256i B = Select(shifted, _mm256_cvttps_epi32(_mm256_mul_ps(f, bs)), b);
+        RescaleOverflow(R, G, B);
+        Store8(outR + x, R);
+        Store8(outG + x, G);
+        Store8(outB + x, B);
+    }
+    return x;
+}
+#endif
 
 bool CTemperature::ApplyRow(unsigned y)
 {
     BeginRow(y, kSrc, __LINE__);
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        int r = mInput->mRed[i];
-        int g = mInput->mGreen[i];
-        int b = mInput->mBlue[i];
+    const size_t row = static_cast<size_t>(mInput->mWidth) * y;
+    const int width = mInput->mWidth;
+    const uint8_t* __restrict inR = mInput->mRed + row;
+    const uint8_t* __restrict inG = mInput->mGreen + row;
+    const uint8_t* __restrict inB = mInput->mBlue + row;
+    uint8_t* __restrict outR = mOutput->mRed + row;
+    uint8_t* __restrict outG = mOutput->mGreen + row;
+    uint8_t* __restrict outB = mOutput->mBlue + row;
+    int x = 0;
+#if defined(__x86_64__)
+    if (mWide)
+        x = WideRow(inR, inG, inB, outR, outG, outB, width);
+#endif
+    for (; x < width; ++x) {
+        int r = inR[x];
+        int g = inG[x];
+        int b = inB[x];
         if (static_cast<float>(r + g + b) / 3.0f > kDarkLimit)
             Shift(mWeights[r + g + b], r, g, b);
-        mOutput->mRed[i] = static_cast<uint8_t>(r);
-        mOutput->mGreen[i] = static_cast<uint8_t>(g);
-        mOutput->mBlue[i] = static_cast<uint8_t>(b);
+        outR[x] = static_cast<uint8_t>(r);
+        outG[x] = static_cast<uint8_t>(g);
+        outB[x] = static_cast<uint8_t>(b);
     }
     return true;
 }

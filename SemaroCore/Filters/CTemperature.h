@@ -2,6 +2,8 @@
 
 #include "SemaroCore/Filters/IFilter.h"
 
+#include <cstdint>
+
 // Shifts the colour balance toward a chosen colour temperature while keeping
 // each pixel's channel sum.
 class CTemperature : public IFilter
@@ -36,9 +38,14 @@ public:
     static void MapPixel(int t, int& r, int& g, int& b);
 
     int T = 0;
+    // Whether the rows take eight pixels at once (set in PreApply when the
+    // processor can; clearing it afterwards selects the plain rows).
+    bool mWide = false;
 
 private:
     static void Shift(const Weights& w, int& r, int& g, int& b);
+    int WideRow(const uint8_t* inR, const uint8_t* inG, const uint8_t* inB, uint8_t* outR, uint8_t* outG,
+                uint8_t* outB, int count) const;
 
     static constexpr int kSums = 3 * 255 + 1;
     // The weights depend on the pixel only through its channel sum.

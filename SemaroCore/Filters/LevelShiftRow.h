@@ -1,9 +1,8 @@
 #pragma once
 
+#include "SemaroCore/Filters/CSumValueTable.h"
 #include "SemaroCore/Filters/PixelMath.h"
-#include "Utility/CARGBPlane.h"
 
-#include <cstddef>
 #include <cstdint>
 
 // The levels a row of the absolute dark or light filter applies.
@@ -16,39 +15,39 @@ struct SLevelShifts
     bool onRGB = false, onR = false, onG = false, onB = false;
 };
 
-// Every value of row y shifted by its pixel's weight (by channel sum) times
-// a level: in the normal path by the one level; in final touch by the
-// all-channel level, then a channel's own level starts again from the input
-// value and replaces the all-channel result.
+// The tables of the three channels for rows that shift every value by its
+// pixel's weight (by channel sum) times a level: in the normal path by the
+// one level; in final touch by the all-channel level, then a channel's own
+// level starts again from the input value and replaces the all-channel
+// result. The law depends on the value and the sum only.
 template <class Shift>
-void ShiftLevelsOfRow(const CARGBPlane& input, CARGBPlane& output, unsigned y,
-                      const PixelMath::SumTable<double>& weight, const SLevelShifts& s, Shift shift)
+void BuildLevelShiftTables(const PixelMath::SumTable<double>& weight, const SLevelShifts& s, Shift shift,
+                           CSumValueTable<uint8_t> tables[3])
 {
-    const size_t begin = static_cast<size_t>(input.mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(input.mWidth);
-    for (size_t i = begin; i < end; ++i) {
-        const int r = input.mRed[i], g = input.mGreen[i], b = input.mBlue[i];
-        const double w = weight[r + g + b];
-        int nr = r, ng = g, nb = b;
-        if (!s.touch) {
-            nr = shift(r, w, s.level);
-            ng = shift(g, w, s.level);
-            nb = shift(b, w, s.level);
-        } else {
-            if (s.onRGB) {
-                nr = shift(r, w, s.touchRGB);
-                ng = shift(g, w, s.touchRGB);
-                nb = shift(b, w, s.touchRGB);
-            }
-            if (s.onR)
-                nr = shift(r, w, s.touchR);
-            if (s.onG)
-                ng = shift(g, w, s.touchG);
-            if (s.onB)
-                nb = shift(b, w, s.touchB);
-        }
-        output.mRed[i] = static_cast<uint8_t>(nr);
-        output.mGreen[i] = static_cast<uint8_t>(ng);
-        output.mBlue[i] = static_cast<uint8_t>(nb);
+    if (!s.touch) {
+        const float level = s.level;
+        tables[0].Build([&weight, level, shift](int sum, int v) { return shift(v, weight[sum], level); });
+        return;
     }
+    const bool own[3] = {s.onR, s.onG, s.onB};
+    const float ownLevel[3] = {s.touchR, s.touchG, s.touchB};
+    for (int k = 0; k < 3; ++k) {
+        const bool on = own[k], all = s.onRGB;
+        const float level = ownLevel[k], allLevel = s.touchRGB;
+        tables[k].Build([&weight, on, all, level, allLevel, shift](int sum, int v) {
+            if (on)
+                return shift(v, weight[sum], level);
+            return all ? shift(v, weight[sum], allLevel) : v;
+        });
+    }
+}
+
+// Row y through the tables BuildLevelShiftTables made.
+inline void ShiftLevelsOfRow(const CARGBPlane& input, CARGBPlane& output, unsigned y, const SLevelShifts& s,
+                             const CSumValueTable<uint8_t> tables[3])
+{
+    if (!s.touch)
+        MapRowBySumAndValue(input, output, y, tables[0], tables[0], tables[0]);
+    else
+        MapRowBySumAndValue(input, output, y, tables[0], tables[1], tables[2]);
 }

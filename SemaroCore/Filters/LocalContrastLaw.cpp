@@ -1,5 +1,7 @@
 #include "SemaroCore/Filters/LocalContrastLaw.h"
 
+#include "SemaroCore/Filters/SimdLanes.h"
+#include "SemaroCore/Filters/TableFill.h"
 #include "Utility/CARGBPlane.h"
 #include "params/CUserParams.h"
 
@@ -59,6 +61,33 @@ inline int FullWindowSum(const uint8_t* up, const uint8_t* here, int x, float w0
     return static_cast<int>(s);
 }
 
+#if defined(SEMARO_WIDE_LANES)
+// Eight full windows of one channel with FullWindowSum's arithmetic, their
+// values looked up in the table.
+SEMARO_WIDE inline void InteriorEight(const uint8_t* up, const uint8_t* here, uint8_t* dst, int x, float w0,
+                                      float w1, float w2, const uint8_t* values)
+{
+    const __m256i v = SimdLanes::LoadInts(here + x);
+    __m256 s = _mm256_mul_ps(_mm256_set1_ps(w2), SimdLanes::LoadFloats(up + x - 1));
+    s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_set1_ps(w1), SimdLanes::LoadFloats(up + x)));
+    s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_set1_ps(w1), SimdLanes::LoadFloats(here + x - 1)));
+    s = _mm256_add_ps(s, _mm256_mul_ps(_mm256_set1_ps(w0), _mm256_cvtepi32_ps(v)));
+    const __m256i index =
+        _mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(kValueTableStride)), _mm256_cvttps_epi32(s));
+    const __m256i looked = _mm256_i32gather_epi32(reinterpret_cast<const int*>(values), index, 1);
+    SimdLanes::StoreBytes(dst + x, _mm256_and_si256(looked, _mm256_set1_epi32(0xff)));
+}
+
+SEMARO_WIDE int InteriorRow(const uint8_t* up, const uint8_t* here, uint8_t* dst, int width, float w0, float w1,
+                            float w2, const uint8_t* values)
+{
+    int x = 1;
+    for (; x + SimdLanes::kWide <= width - 1; x += SimdLanes::kWide)
+        InteriorEight(up, here, dst, x, w0, w1, w2, values);
+    return x;
+}
+#endif
+
 } // namespace
 
 std::unique_ptr<float[]> MakeWeights()
@@ -95,15 +124,18 @@ float InteriorWeightSum(const float* normaliser)
 
 std::unique_ptr<uint8_t[]> MakeValueTable(float gain)
 {
-    auto table = std::make_unique<uint8_t[]>(kValueTableSize);
-    for (int v = 0; v < 256; ++v)
-        for (int s = 0; s <= kMaxWindowSum; ++s)
-            table[v * kValueTableStride + s] = static_cast<uint8_t>(Value(v, gain, s));
+    // The wide rows read four bytes at each index; the spare ones stay 0.
+    auto table = std::make_unique<uint8_t[]>(kValueTableSize + kValueTablePadding);
+    TableFill::Fill(table.get(), kValueTableSize, [gain](size_t i) {
+        const int v = static_cast<int>(i / kValueTableStride);
+        const int s = static_cast<int>(i % kValueTableStride);
+        return static_cast<uint8_t>(Value(v, gain, s));
+    });
     return table;
 }
 
 void FilterRow(const CARGBPlane& in, CARGBPlane& out, unsigned y, const float* neighbour,
-               const float* normaliser, float epsilon, const uint8_t* interiorValues)
+               const float* normaliser, float epsilon, const uint8_t* interiorValues, bool wide)
 {
     const int W = in.mWidth;
     const int H = in.mHeight;
@@ -125,7 +157,12 @@ void FilterRow(const CARGBPlane& in, CARGBPlane& out, unsigned y, const float* n
         const uint8_t* here = planesIn[p];
         const uint8_t* up = here - W;
         uint8_t* dst = planesOut[p];
-        for (int x = 1; x < W - 1; ++x)
+        int x = 1;
+#if defined(SEMARO_WIDE_LANES)
+        if (wide)
+            x = InteriorRow(up, here, dst, W, w0, w1, w2, interiorValues);
+#endif
+        for (; x < W - 1; ++x)
             dst[x] = interiorValues[here[x] * kValueTableStride + FullWindowSum(up, here, x, w0, w1, w2)];
     }
     if (W >= 2)

@@ -24,6 +24,8 @@ constexpr int kWeightCount = 3;
 constexpr int kMaxWindowSum = 4 * 255;
 constexpr int kValueTableStride = kMaxWindowSum + 1;
 constexpr int kValueTableSize = 256 * kValueTableStride;
+// Spare bytes after the table: the wide rows read four bytes at an index.
+constexpr int kValueTablePadding = 3;
 
 // Above this sharpness measure either phase would over-sharpen.
 constexpr double kTooSharpAbove = 2.18;
@@ -64,8 +66,9 @@ inline int Value(int v, float gain, int windowSum)
 std::unique_ptr<uint8_t[]> MakeValueTable(float gain);
 
 // Row y of the output from the input. Full windows use interiorValues (the
-// table at the gain of a full window); border windows use the law directly.
+// table at the gain of a full window), eight at once when wide; border
+// windows use the law directly.
 void FilterRow(const CARGBPlane& in, CARGBPlane& out, unsigned y, const float* neighbour,
-               const float* normaliser, float epsilon, const uint8_t* interiorValues);
+               const float* normaliser, float epsilon, const uint8_t* interiorValues, bool wide);
 
 } // namespace LocalContrast

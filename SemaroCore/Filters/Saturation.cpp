@@ -1,6 +1,8 @@
 #include "SemaroCore/Filters/Saturation.h"
 
 #include "SemaroCore/Filters/PixelMath.h"
+#include "SemaroCore/Filters/RowMapping.h"
+#include "SemaroCore/Filters/WideLanes.h"
 #include "SemaroCore/Histograms/HistoStep.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -19,20 +21,26 @@ const char kSrc[] = "SemaroCore/Filters/Saturation";
 // The restore's products are capped here so that a huge ratio (an almost
 // black result) cannot overflow an int; the overflow rescale then maps the
 // largest channel to 254 as it would without the cap.
-constexpr double kLargestProduct = 1e9;
+constexpr float kLargestProduct = 1e9f;
+
+constexpr int kLevels = 256;
 
 // Mean of (R + G + B) / 3 over the grid of step s, rows y < rowEnd and
-// columns x < colEnd, in double precision; count receives the samples.
-double GridMean(const CARGBPlane& plane, int s, int rowEnd, int colEnd, long long& count, double* means = nullptr)
+// columns x < colEnd, in double precision, each sample first passed through
+// pixelOf; count receives the samples.
+template <class PixelOf>
+double GridMean(const CARGBPlane& plane, int s, int rowEnd, int colEnd, long long& count, double* means,
+                PixelOf pixelOf)
 {
     double sum = 0, sumR = 0, sumG = 0, sumB = 0;
     count = 0;
     for (int y = 0; y < rowEnd; y += s)
         for (int x = 0; x < colEnd; x += s) {
             const size_t i = static_cast<size_t>(plane.mWidth) * y + x;
-            const int r = plane.mRed[i];
-            const int g = plane.mGreen[i];
-            const int b = plane.mBlue[i];
+            int r = plane.mRed[i];
+            int g = plane.mGreen[i];
+            int b = plane.mBlue[i];
+            pixelOf(r, g, b);
             sum += (r + g + b) / 3.0;
             sumR += r;
             sumG += g;
@@ -58,6 +66,8 @@ Saturation::Saturation(CUserParams* params, CARGBPlane* input, CARGBPlane* outpu
 {
 }
 
+Saturation::~Saturation() = default;
+
 int Saturation::BandValue(int c, float mc, float max, float spread, float beta, float width)
 {
     const float v = static_cast<float>(c);
@@ -75,62 +85,97 @@ int Saturation::BandValue(int c, float mc, float max, float spread, float beta, 
     return static_cast<int>(out);
 }
 
-void Saturation::HsvPixel(int& r, int& g, int& b, float alfa, bool boost)
+float Saturation::HsvNewSaturation(int largest, int spread, float alfa, bool boost)
 {
-    const float R = static_cast<float>(r);
-    const float G = static_cast<float>(g);
-    const float B = static_cast<float>(b);
-    const float mx = std::max(R, std::max(G, B));
-    const float mn = std::min(R, std::min(G, B));
-    const float V = mx / 255;
-    const float delta = mx - mn;
+    const float mx = static_cast<float>(largest);
+    const float delta = static_cast<float>(spread);
     const float S = mx == 0 ? 0.0f : delta / mx;
-    float H = 0;
-    if (S != 0) {
-        if (R == mx)
-            H = (G - B) * 60 / delta;
-        else if (G == mx)
-            H = (B - R) * 60 / delta + 120;
-        else
-            H = (R - G) * 60 / delta + 240;
-        if (H < 0)
-            H += 360;
-    }
-
-    float S2;
     if (boost) {
-        S2 = static_cast<float>(S + alfa * (1 / std::cosh(static_cast<double>((255 - 255 * S) / 120))) /
-                                        ((2 - S) * (2 - S)));
-        if (S2 > 1)
-            S2 = 1;
-    } else {
-        S2 = S - S * alfa;
+        const float S2 = static_cast<float>(S + alfa * (1 / std::cosh(static_cast<double>((255 - 255 * S) / 120))) /
+                                                    ((2 - S) * (2 - S)));
+        return S2 > 1 ? 1.0f : S2;
     }
+    return S - S * alfa;
+}
 
-    if (S2 == 0) {
-        r = g = b = static_cast<int>(V * 255);
-        return;
-    }
+namespace {
+// Which of (V, the middle value q or t, p) each channel takes in each hue
+// sector; a sector past 5 counts as 5.
+constexpr uint8_t kValueOfSector[7][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}, {0, 2, 1}};
+enum { kV = 0, kMiddle = 1, kP = 2 };
+
+// The HSV law once the value V = largest / 255 and the new saturation are
+// known, written without branches on the pixel: the hue sector picks the
+// channels. It equals the written-out law: with S' = 0, p and the middle
+// value are V (V (1 - 0) = V); the hue is never negative, so the sector
+// (its floor) is its truncation.
+inline void HsvFromValueAndSaturation(int& r, int& g, int& b, float V, float S2, int intV, int intP)
+{
+    const int mx = std::max(r, std::max(g, b));
+    const int delta = mx - std::min(r, std::min(g, b));
+    // The hue's numerator and offset by the channel that holds the largest
+    // value (ties: red, then green); H = 0 for a grey pixel.
+    const int num = r == mx ? g - b : g == mx ? b - r : r - g;
+    const float offset = r == mx ? 0.0f : g == mx ? 120.0f : 240.0f;
+    float H = delta != 0 ? static_cast<float>(num) * 60 / static_cast<float>(delta != 0 ? delta : 1) + offset : 0.0f;
+    if (H < 0)
+        H += 360;
     if (H == 360)
         H = 0;
     const float h = H / 60;
-    const int sector = static_cast<int>(std::floor(h));
+    const int sector = static_cast<int>(h);
     const float f = h - sector;
+    // q = V (1 - f S') in the odd sectors, t = V (1 - (1 - f) S') in the even.
+    const float coefficient = sector & 1 ? f : 1 - f;
+    const float middle = V * (1 - coefficient * S2);
+    const int intMiddle = static_cast<int>(middle * 255);
+    const uint8_t* pick = kValueOfSector[sector < 6 ? sector : 6];
+    r = pick[0] == kV ? intV : pick[0] == kMiddle ? intMiddle : intP;
+    g = pick[1] == kV ? intV : pick[1] == kMiddle ? intMiddle : intP;
+    b = pick[2] == kV ? intV : pick[2] == kMiddle ? intMiddle : intP;
+}
+
+inline float ValueOf(int largest)
+{
+    return static_cast<float>(largest) / 255;
+}
+
+inline int IntP(float V, float S2)
+{
     const float p = V * (1 - S2);
-    const float q = V * (1 - f * S2);
-    const float t = V * (1 - (1 - f) * S2);
-    float R2, G2, B2;
-    switch (sector) {
-    case 0: R2 = V; G2 = t; B2 = p; break;
-    case 1: R2 = q; G2 = V; B2 = p; break;
-    case 2: R2 = p; G2 = V; B2 = t; break;
-    case 3: R2 = p; G2 = q; B2 = V; break;
-    case 4: R2 = t; G2 = p; B2 = V; break;
-    default: R2 = V; G2 = p; B2 = q; break;
+    return static_cast<int>(p * 255);
+}
+} // namespace
+
+void Saturation::HsvPixelWith(int& r, int& g, int& b, float S2)
+{
+    const float V = ValueOf(std::max(r, std::max(g, b)));
+    HsvFromValueAndSaturation(r, g, b, V, S2, static_cast<int>(V * 255), IntP(V, S2));
+}
+
+void Saturation::HsvPixel(int& r, int& g, int& b, float alfa, bool boost)
+{
+    const int mx = std::max(r, std::max(g, b));
+    const int mn = std::min(r, std::min(g, b));
+    HsvPixelWith(r, g, b, HsvNewSaturation(mx, mx - mn, alfa, boost));
+}
+
+int Saturation::RestoredValue(int v, float ratio)
+{
+    return static_cast<int>(std::min(static_cast<float>(v) * ratio, kLargestProduct));
+}
+
+inline void Saturation::ChangePixel(int& r, int& g, int& b) const
+{
+    if (mUseBand) {
+        r = mBandTable[0][r];
+        g = mBandTable[1][g];
+        b = mBandTable[2][b];
+        return;
     }
-    r = static_cast<int>(R2 * 255);
-    g = static_cast<int>(G2 * 255);
-    b = static_cast<int>(B2 * 255);
+    const int mx = std::max(r, std::max(g, b));
+    const int i = mx * kLevels + (mx - std::min(r, std::min(g, b)));
+    HsvFromValueAndSaturation(r, g, b, mValueOf[mx], mNewSaturation[i], mIntValueOf[mx], mIntP[i]);
 }
 
 bool Saturation::PreApply()
@@ -164,7 +209,8 @@ bool Saturation::PreApply()
 
     long long samples = 0;
     double means[3];
-    mean_in = static_cast<float>(GridMean(*mInput, mStep, height - mStep, width - mStep, samples, means));
+    mean_in = static_cast<float>(
+        GridMean(*mInput, mStep, height - mStep, width - mStep, samples, means, [](int&, int&, int&) {}));
     mR = static_cast<float>(means[0]);
     mG = static_cast<float>(means[1]);
     mB = static_cast<float>(means[2]);
@@ -187,84 +233,219 @@ bool Saturation::PreApply()
     mSpreadMaxMin = mMax - mMin;
     mSpreadMaxMiddle = mMax - mMiddle;
 
-    if ((p.SemaroLevelEnabled || p.SemaroLevel2Enabled) && !p.Switch_TOO_SHARP && p.Normal_Picture &&
+    const bool earlierBrightness =
+        (p.SemaroLevelEnabled || p.SemaroLevel2Enabled) && !p.Switch_TOO_SHARP && p.Normal_Picture &&
         !p.Under_Exposed_Picture &&
-        !(p.BilinearFilteringEnabled && p.SemaroLevelEnabled && p.SemaroLevel2Enabled && p.mFade_Enabled))
+        !(p.BilinearFilteringEnabled && p.SemaroLevelEnabled && p.SemaroLevel2Enabled && p.mFade_Enabled);
+    if (earlierBrightness)
         mean_in = p.m_OriginalLuma0;
     Log(4, " Saturation mean_in %f", static_cast<double>(mean_in));
 
+    // The change depends on a channel value (band mode) or on the largest
+    // value and the spread of the pixel (HSV mode): tables built here with
+    // the law's own arithmetic.
     mUseBand = mBand && value >= 500 && value <= 600;
-    for (int k = 0; k < 3; ++k) {
-        const float spread = k == iMiddle ? mSpreadMaxMiddle : mSpreadMaxMin;
-        for (int v = 0; v < 256; ++v)
-            mBandTable[k][v] =
-                static_cast<uint8_t>(m[k] < mMax ? BandValue(v, m[k], mMax, spread, beta, mBandWidth) : v);
+    bool unchanged = false;
+    if (mUseBand) {
+        unchanged = true;
+        for (int k = 0; k < 3; ++k) {
+            const float spread = k == iMiddle ? mSpreadMaxMiddle : mSpreadMaxMin;
+            for (int v = 0; v < kLevels; ++v) {
+                mBandTable[k][v] =
+                    static_cast<uint8_t>(m[k] < mMax ? BandValue(v, m[k], mMax, spread, beta, mBandWidth) : v);
+                unchanged = unchanged && mBandTable[k][v] == v;
+            }
+        }
+    } else {
+        mWide = WideLanes::Available();
+        const bool boost = mValue > 500;
+        const float a = alfa;
+        mNewSaturation = std::make_unique<float[]>(kLevels * kLevels);
+        mIntP = std::make_unique<int32_t[]>(kLevels * kLevels);
+        float* table = mNewSaturation.get();
+        int32_t* intP = mIntP.get();
+        for (int mx = 0; mx < kLevels; ++mx) {
+            mValueOf[mx] = ValueOf(mx);
+            mIntValueOf[mx] = static_cast<int>(mValueOf[mx] * 255);
+        }
+        tbb::parallel_for(0, kLevels, [this, table, intP, a, boost](int mx) {
+            for (int spread = 0; spread <= mx; ++spread) {
+                const int i = mx * kLevels + spread;
+                table[i] = HsvNewSaturation(mx, spread, a, boost);
+                intP[i] = IntP(mValueOf[mx], table[i]);
+            }
+        });
     }
+
+    // The restore measures the changed image on its grid; the change is per
+    // pixel, so the changed samples come straight from the input and the
+    // rows can change and restore in one pass.
+    const int s = mStep;
+    mean_out = static_cast<float>(GridMean(*mInput, s, height - s - 1, width - s - 1, samples, nullptr,
+                                           [this](int& r, int& g, int& b) { ChangePixel(r, g, b); }));
+    // Without samples, or with a black result, there is no brightness to
+    // restore from: the result stays as the rows change it.
+    // An image the band left as it was keeps its brightness: its two
+    // measurements differ only where the grids do (one column or row fewer
+    // for mean_out), and a ratio a hair below 1 would lower every pixel.
+    mRestore = samples > 0 && mean_out > 0 && std::isfinite(mean_in) && !(unchanged && !earlierBrightness);
+    mRatio = mRestore ? mean_in / mean_out : 1.0f;
+    for (int v = 0; v < kLevels; ++v)
+        mRestored[v] = RestoredValue(v, mRatio);
+    int bandRestored[3][kLevels];
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < kLevels; ++v)
+            bandRestored[k][v] = mRestored[mBandTable[k][v]];
+    mBandRestored.Set(bandRestored[0], bandRestored[1], bandRestored[2]);
     return true;
 }
+
+#if defined(__x86_64__)
+namespace {
+// Per lane the value its sector's code names (0: V, 1: middle, 2: p).
+__attribute__((target("avx2"))) inline __m256i PickBySector(__m256i codes, __m256i sector, __m256i V,
+                                                            __m256i middle, __m256i p)
+{
+    const __m256i code = _mm256_permutevar8x32_epi32(codes, sector);
+    return WideLanes::Select(_mm256_cmpeq_epi32(code, _mm256_setzero_si256()), V,
+                             WideLanes::Select(_mm256_cmpeq_epi32(code, _mm256_set1_epi32(1)), middle, p));
+}
+
+// RestoredValue lane by lane.
+__attribute__((target("avx2"))) inline __m256i RestoredLanes(__m256i v, __m256 ratio, __m256 cap)
+{
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), ratio), cap));
+}
+} // namespace
+
+// The HSV change (and the restore) of eight pixels at once: the lanes follow
+// HsvFromValueAndSaturation and RestoredValue operation by operation; a
+// pixel the restore pushes past 255 takes the plain overflow rescale.
+// Returns how many pixels it did (a multiple of 8).
+__attribute__((target("avx2"))) int Saturation::HsvRowWide(const uint8_t* inR, const uint8_t* inG,
+                                                          const uint8_t* inB, uint8_t* outR, uint8_t* outG,
+                                                          uint8_t* outB, int count, bool restore) const
+{
+    using namespace WideLanes;
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 sixty = _mm256_set1_ps(60.0f);
+    const __m256 full = _mm256_set1_ps(360.0f);
+    const __m256 scale = _mm256_set1_ps(255.0f);
+    const __m256 ratio = _mm256_set1_ps(mRatio);
+    const __m256 cap = _mm256_set1_ps(kLargestProduct);
+    const __m256i oneInt = _mm256_set1_epi32(1);
+    // What each channel takes by sector (0: V, 1: the middle value, 2: p).
+    const __m256i pickR = _mm256_setr_epi32(0, 1, 2, 2, 1, 0, 0, 0);
+    const __m256i pickG = _mm256_setr_epi32(1, 0, 0, 1, 2, 2, 2, 2);
+    const __m256i pickB = _mm256_setr_epi32(2, 2, 1, 0, 0, 1, 1, 1);
+    const __m256i six = _mm256_set1_epi32(6);
+    const float* table = mNewSaturation.get();
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i r = Load8(inR + x), g = Load8(inG + x), b = Load8(inB + x);
+        const __m256i mx = _mm256_max_epi32(r, _mm256_max_epi32(g, b));
+        const __m256i delta = _mm256_sub_epi32(mx, _mm256_min_epi32(r, _mm256_min_epi32(g, b)));
+        const __m256i redMax = _mm256_cmpeq_epi32(r, mx);
+        const __m256i greenMax = _mm256_andnot_si256(redMax, _mm256_cmpeq_epi32(g, mx));
+        const __m256i num = Select(redMax, _mm256_sub_epi32(g, b),
+                                   Select(greenMax, _mm256_sub_epi32(b, r), _mm256_sub_epi32(r, g)));
+        const __m256 offset = Select(_mm256_castsi256_ps(redMax), zero,
+                                     Select(_mm256_castsi256_ps(greenMax), _mm256_set1_ps(120.0f),
+                                            _mm256_set1_ps(240.0f)));
+        const __m256i grey = _mm256_cmpeq_epi32(delta, _mm256_setzero_si256());
+        const __m256 divisor = _mm256_cvtepi32_ps(Select(grey, oneInt, delta));
+        __m256 H = _mm256_add_ps(_mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(num), sixty), divisor), offset);
+        H = Select(_mm256_castsi256_ps(grey), zero, H);
+        H = Select(_mm256_cmp_ps(H, zero, _CMP_LT_OQ), _mm256_add_ps(H, full), H);
+        H = Select(_mm256_cmp_ps(H, full, _CMP_EQ_OQ), zero, H);
+        const __m256 h = _mm256_div_ps(H, sixty);
+        const __m256i sector = _mm256_cvttps_epi32(h);
+        const __m256 f = _mm256_sub_ps(h, _mm256_cvtepi32_ps(sector));
+        const __m256i odd = _mm256_cmpeq_epi32(_mm256_and_si256(sector, oneInt), oneInt);
+        const __m256 coefficient = Select(_mm256_castsi256_ps(odd), f, _mm256_sub_ps(one, f));
+
+        const __m256 S2 = _mm256_i32gather_ps(table, _mm256_add_epi32(_mm256_slli_epi32(mx, 8), delta), 4);
+        const __m256 V = _mm256_div_ps(_mm256_cvtepi32_ps(mx), scale);
+        const __m256i intV = _mm256_cvttps_epi32(_mm256_mul_ps(V, scale));
+        const __m256i intP = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(V, _mm256_sub_ps(one, S2)), scale));
+        const __m256 middle = _mm256_mul_ps(V, _mm256_sub_ps(one, _mm256_mul_ps(coefficient, S2)));
+        const __m256i intMiddle = _mm256_cvttps_epi32(_mm256_mul_ps(middle, scale));
+
+        const __m256i s = _mm256_min_epi32(sector, six);
+        __m256i R = PickBySector(pickR, s, intV, intMiddle, intP);
+        __m256i G = PickBySector(pickG, s, intV, intMiddle, intP);
+        __m256i B = PickBySector(pickB, s, intV, intMiddle, intP);
+        if (restore) {
+            R = RestoredLanes(R, ratio, cap);
+            G = RestoredLanes(G, ratio, cap);
+            B = RestoredLanes(B, ratio, cap);
+            RescaleOverflow(R, G, B);
+        }
+        Store8(outR + x, R);
+        Store8(outG + x, G);
+        Store8(outB + x, B);
+    }
+    return x;
+}
+#endif
 
 bool Saturation::ApplyRow(unsigned y)
 {
     BeginRow(y, kSrc, __LINE__);
-    const size_t begin = static_cast<size_t>(mInput->mWidth) * y;
-    const size_t end = begin + static_cast<size_t>(mInput->mWidth);
     if (mUseBand) {
-        for (size_t i = begin; i < end; ++i) {
-            mOutput->mRed[i] = mBandTable[0][mInput->mRed[i]];
-            mOutput->mGreen[i] = mBandTable[1][mInput->mGreen[i]];
-            mOutput->mBlue[i] = mBandTable[2][mInput->mBlue[i]];
-        }
+        if (mRestore && mRatio != 1.0f)
+            mBandRestored.MapRow(*mInput, *mOutput, y);
+        else
+            MapRowThroughTables(*mInput, *mOutput, y, mBandTable[0], mBandTable[1], mBandTable[2]);
         return true;
     }
-    const bool boost = mValue > 500;
-    for (size_t i = begin; i < end; ++i) {
-        int r = mInput->mRed[i];
-        int g = mInput->mGreen[i];
-        int b = mInput->mBlue[i];
-        HsvPixel(r, g, b, alfa, boost);
-        mOutput->mRed[i] = static_cast<uint8_t>(r);
-        mOutput->mGreen[i] = static_cast<uint8_t>(g);
-        mOutput->mBlue[i] = static_cast<uint8_t>(b);
+    const size_t row = static_cast<size_t>(mInput->mWidth) * y;
+    const int width = mInput->mWidth;
+    const uint8_t* __restrict inR = mInput->mRed + row;
+    const uint8_t* __restrict inG = mInput->mGreen + row;
+    const uint8_t* __restrict inB = mInput->mBlue + row;
+    uint8_t* __restrict outR = mOutput->mRed + row;
+    uint8_t* __restrict outG = mOutput->mGreen + row;
+    uint8_t* __restrict outB = mOutput->mBlue + row;
+    const float* __restrict newSaturation = mNewSaturation.get();
+    const int32_t* __restrict intP = mIntP.get();
+    const float* __restrict valueOf = mValueOf;
+    const int32_t* __restrict intValueOf = mIntValueOf;
+    const int32_t* __restrict restored = mRestored;
+    // A ratio of exactly 1 keeps every value.
+    const bool restore = mRestore && mRatio != 1.0f;
+    int x = 0;
+#if defined(__x86_64__)
+    if (mWide)
+        x = HsvRowWide(inR, inG, inB, outR, outG, outB, width, restore);
+#endif
+    for (; x < width; ++x) {
+        int r = inR[x];
+        int g = inG[x];
+        int b = inB[x];
+        const int mx = std::max(r, std::max(g, b));
+        const int i = mx * kLevels + (mx - std::min(r, std::min(g, b)));
+        HsvFromValueAndSaturation(r, g, b, valueOf[mx], newSaturation[i], intValueOf[mx], intP[i]);
+        if (restore) {
+            r = restored[r];
+            g = restored[g];
+            b = restored[b];
+            PixelMath::RescaleOverflow(r, g, b);
+        }
+        outR[x] = static_cast<uint8_t>(r);
+        outG[x] = static_cast<uint8_t>(g);
+        outB[x] = static_cast<uint8_t>(b);
     }
     return true;
 }
 
 bool Saturation::PostApply()
 {
-    CARGBPlane& out = *mOutput;
-    const int s = mStep;
-    long long samples = 0;
-    const double meanOut = GridMean(out, s, out.mHeight - s - 1, out.mWidth - s - 1, samples);
-    // Without samples, or with a black result, there is no brightness to
-    // restore from: the result stays as the rows left it.
-    const bool restore = samples > 0 && meanOut > 0 && std::isfinite(mean_in);
-    mRatio = restore ? mean_in / meanOut : 1.0;
-    Log(4, " Saturation mean_out %f", meanOut);
-    Log(4, " Saturation Radion_iso_Luma %f", mRatio);
-
-    if (restore) {
-        int scaled[256];
-        for (int v = 0; v < 256; ++v)
-            scaled[v] = static_cast<int>(std::min(v * mRatio, kLargestProduct));
-        tbb::parallel_for(
-            tbb::blocked_range<int>(0, out.mHeight, 1),
-            [&out, &scaled](const tbb::blocked_range<int>& rows) {
-                for (int y = rows.begin(); y != rows.end(); ++y) {
-                    const size_t begin = static_cast<size_t>(out.mWidth) * y;
-                    const size_t end = begin + static_cast<size_t>(out.mWidth);
-                    for (size_t i = begin; i < end; ++i) {
-                        int r = scaled[out.mRed[i]];
-                        int g = scaled[out.mGreen[i]];
-                        int b = scaled[out.mBlue[i]];
-                        PixelMath::RescaleOverflow(r, g, b);
-                        out.mRed[i] = static_cast<uint8_t>(r);
-                        out.mGreen[i] = static_cast<uint8_t>(g);
-                        out.mBlue[i] = static_cast<uint8_t>(b);
-                    }
-                }
-            },
-            tbb::simple_partitioner());
-    }
+    Log(4, " Saturation mean_out %f", static_cast<double>(mean_out));
+    Log(4, " Saturation Radion_iso_Luma %f", static_cast<double>(mRatio));
+    mNewSaturation.reset();
+    mIntP.reset();
     Log(4, "Saturation Filter complete.");
     return true;
 }

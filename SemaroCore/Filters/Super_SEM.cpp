@@ -1,5 +1,6 @@
 #include "SemaroCore/Filters/Super_SEM.h"
 
+#include "SemaroCore/Filters/SimdLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
 #include "params/CUserParams.h"
@@ -7,8 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -58,9 +59,7 @@ bool Super_SEM::PreApply()
     Log(4, "Gauss_denominator%f", kDenominator);
     mDenominator = kDenominator;
     mWeights = MakeWeights();
-#if defined(__x86_64__)
-    mWide = __builtin_cpu_supports("avx2");
-#endif
+    mWide = SimdLanes::Wide();
     mSmoothingLevel = p.SemaroLevel3Value / 1000;
     mThreshold = mSmoothingLevel * kLevelSlope + kLevelOffset;
 
@@ -158,48 +157,41 @@ void Super_SEM::SmoothFourPixels(size_t c)
 }
 #endif
 
-#if defined(__x86_64__)
-namespace {
-__attribute__((target("avx2"))) inline __m256i eightInts(const uint8_t* p)
-{
-    int64_t packed;
-    std::memcpy(&packed, p, sizeof packed);
-    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(packed));
-}
-} // namespace
-
+#if defined(SEMARO_WIDE_LANES)
 // The same per-pixel order of operations over eight lanes, for processors
 // that have the wider instructions (IEEE arithmetic: the same bits).
-__attribute__((target("avx2"))) void Super_SEM::SmoothEightPixels(size_t c)
+// Differences, squares and the intensity are whole numbers far below 2^24,
+// kept in integer lanes as SmoothPixel keeps them in integers; only the
+// weighted sums and the roots need floating point.
+SEMARO_WIDE void Super_SEM::SmoothEightPixels(size_t c)
 {
     const uint8_t* R = mInput->mRed;
     const uint8_t* G = mInput->mGreen;
     const uint8_t* B = mInput->mBlue;
-    const __m256 r0 = _mm256_cvtepi32_ps(eightInts(R + c));
-    const __m256 g0 = _mm256_cvtepi32_ps(eightInts(G + c));
-    const __m256 b0 = _mm256_cvtepi32_ps(eightInts(B + c));
+    const __m256i r0 = SimdLanes::LoadInts(R + c);
+    const __m256i g0 = SimdLanes::LoadInts(G + c);
+    const __m256i b0 = SimdLanes::LoadInts(B + c);
     const __m256 zero = _mm256_setzero_ps();
     __m256 smoothR = zero, smoothG = zero, smoothB = zero, distance = zero;
-    // Whole numbers below 2^24 throughout: differences, squares and the
-    // intensity sum are exact in single precision, as in integers.
-    __m256 intensity = zero;
+    __m256i sum = _mm256_setzero_si256();
     for (int k = 0; k < kWindowSize; ++k) {
         const size_t i = c + mWindowOffsets[k];
-        const __m256 r = _mm256_cvtepi32_ps(eightInts(R + i));
-        const __m256 g = _mm256_cvtepi32_ps(eightInts(G + i));
-        const __m256 b = _mm256_cvtepi32_ps(eightInts(B + i));
+        const __m256i r = SimdLanes::LoadInts(R + i);
+        const __m256i g = SimdLanes::LoadInts(G + i);
+        const __m256i b = SimdLanes::LoadInts(B + i);
         const __m256 w = _mm256_set1_ps(mWindowWeights[k]);
-        smoothR = _mm256_add_ps(smoothR, _mm256_mul_ps(w, r));
-        smoothG = _mm256_add_ps(smoothG, _mm256_mul_ps(w, g));
-        smoothB = _mm256_add_ps(smoothB, _mm256_mul_ps(w, b));
-        const __m256 dr = _mm256_sub_ps(r0, r);
-        const __m256 dg = _mm256_sub_ps(g0, g);
-        const __m256 db = _mm256_sub_ps(b0, b);
-        const __m256 squared =
-            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dr, dr), _mm256_mul_ps(dg, dg)), _mm256_mul_ps(db, db));
-        distance = _mm256_add_ps(distance, _mm256_sqrt_ps(squared));
-        intensity = _mm256_add_ps(intensity, _mm256_add_ps(_mm256_add_ps(r, g), b));
+        smoothR = _mm256_add_ps(smoothR, _mm256_mul_ps(w, _mm256_cvtepi32_ps(r)));
+        smoothG = _mm256_add_ps(smoothG, _mm256_mul_ps(w, _mm256_cvtepi32_ps(g)));
+        smoothB = _mm256_add_ps(smoothB, _mm256_mul_ps(w, _mm256_cvtepi32_ps(b)));
+        const __m256i dr = _mm256_sub_epi32(r0, r);
+        const __m256i dg = _mm256_sub_epi32(g0, g);
+        const __m256i db = _mm256_sub_epi32(b0, b);
+        const __m256i squared = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(dr, dr), _mm256_mullo_epi32(dg, dg)), _mm256_mullo_epi32(db, db));
+        distance = _mm256_add_ps(distance, _mm256_sqrt_ps(_mm256_cvtepi32_ps(squared)));
+        sum = _mm256_add_epi32(sum, _mm256_add_epi32(_mm256_add_epi32(r, g), b));
     }
+    const __m256 intensity = _mm256_cvtepi32_ps(sum);
 
     // The decision of Store, lane by lane: the same divisions in single
     // precision and the same comparison in double. An all-black window
@@ -235,9 +227,9 @@ bool Super_SEM::ApplyRow(unsigned y)
     const size_t row = static_cast<size_t>(W) * y;
     int x = kRadius + 1;
     const int end = W - kRadius - 1;
-#if defined(__x86_64__)
+#if defined(SEMARO_WIDE_LANES)
     if (mWide)
-        for (; x + 8 <= end; x += 8)
+        for (; x + SimdLanes::kWide <= end; x += SimdLanes::kWide)
             SmoothEightPixels(row + x);
 #endif
 #if defined(__SSE2__)

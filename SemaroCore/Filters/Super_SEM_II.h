@@ -18,4 +18,6 @@ private:
     // Restore when original / processed falls below this in any channel.
     double mThreshold = 0;
     const CARGBPlane* mOriginal = nullptr;
+    // Whether the rows take eight pixels at once.
+    bool mWide = false;
 };

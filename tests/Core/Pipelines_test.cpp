@@ -90,7 +90,28 @@ TEST(EnhancementPipeline, EveryFactoryModeGivesTheSameBitsForEveryThreadCountAnd
                             << photo << " mode " << mode << ", " << threads << " threads";
                     }
                 }
+            // The rows' plain path gives the bits of the wide one.
+            CRun plain(*image);
+            WithRowPath({"plain", false}, [&] { plain.run<CThreadedCore_Semaro>(CUserParamsPhotoshop(mode)); });
+            ASSERT_TRUE(plain.done) << photo << " mode " << mode;
+            ASSERT_EQ(PlaneDifference(plain.output(), *first), "") << photo << " mode " << mode << ", plain path";
         }
+    }
+    CGenericEx::clearExceptionStack();
+}
+
+TEST(EnhancementPipeline, TheSaturationModeAtItsNeutralValueChangesNoPhoto)
+{
+    for (const char* photo : {"astronaut.png", "coffee.png", "chelsea.png", "rocket.jpg", "camera.png"}) {
+        const auto image = LoadSamplePlane(photo);
+        const CUserParamsPhotoshop params(GUIMode_Saturation);
+        ASSERT_EQ(params.SaturationValue, 500);
+        CRun run(*image);
+        LogCapture log(4);
+        run.run<CThreadedCore_Semaro>(params);
+        ASSERT_TRUE(run.done) << photo;
+        EXPECT_TRUE(log.hasLine("CSaturation Condition matched.")) << photo;
+        EXPECT_EQ(PlaneDifference(run.output(), *image), "") << photo;
     }
     CGenericEx::clearExceptionStack();
 }

@@ -188,6 +188,12 @@ TEST_F(ProcessingWindowPresets, WindowStatesDefaultAndComeBack)
     {
         CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
         RunInteractive(w, [&] {
+            // Windows of their own, yet children, so that the modal loop does not block them.
+            for (QWidget* preview : {static_cast<QWidget*>(w.dualPreview()), static_cast<QWidget*>(w.originalPreview()),
+                                     static_cast<QWidget*>(w.processedPreview())}) {
+                EXPECT_TRUE(preview->isWindow());
+                EXPECT_EQ(preview->parentWidget(), &w);
+            }
             EXPECT_EQ(w.pos(), QPoint(0, 0));
             EXPECT_EQ(w.dualPreview()->pos(), QPoint(200, 200));
             EXPECT_EQ(w.dualPreview()->size(), QSize(640, 240));

@@ -5,6 +5,7 @@
 #include "ProcessingWindowFixture.h"
 
 #include "Core/CThreadedCore.h"
+#include "Utility/CGenericEx.h"
 #include "gui/CDlgSettingsImpl.h"
 #include "gui/CSemaroSliderBlockImpl.h"
 #include "gui/IWgtPane.h"
@@ -13,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -53,6 +55,9 @@ protected:
 TEST_F(ProcessingWindow, RunShowsStopLocksThePaneAndGivesTheDriversResult)
 {
     const auto reference = SemaroReference(*photo.original, AdvancedRecord("Automatic"));
+    const auto typed = SemaroReference(*photo.original, AdvancedRecord("Automatic", [](QWidget& pane) {
+        pane.findChild<CSemaroSliderBlockImpl*>("sldrSaturation")->setVirtualValue(7.5);
+    }));
     CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
     CRunWatch watch(w);
     bool stopShown = false;
@@ -75,9 +80,64 @@ TEST_F(ProcessingWindow, RunShowsStopLocksThePaneAndGivesTheDriversResult)
         w.btnRefresh->click();
         QTest::keyClick(&w, Qt::Key_Return);
         EXPECT_EQ(watch.started, 1);
+
+        // Return in a value box takes the typed value and processes it.
+        auto* box = slider(w, "sldrSaturation")->findChild<QLineEdit*>("txtValue");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "7.5");
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(watch.started, 2);
+        EXPECT_EQ(PlaneDifference(*photo.out, *typed), "");
+
+        // Every slider off at once: the previews are stale again.
+        w.btnTurnAllOff->click();
+        EXPECT_FALSE(w.previewUpToDate());
+        for (auto* block : w.pane()->findChildren<CSemaroSliderBlockImpl*>())
+            EXPECT_FALSE(block->isBlockEnabled()) << block->objectName().toStdString();
     });
     EXPECT_TRUE(stopShown);
     EXPECT_TRUE(paneLocked);
+    EXPECT_FALSE(w.finalRun());
+}
+
+// The step handler lets the driver go on exactly once per report, and
+// shows the step.
+TEST_F(ProcessingWindow, StepReportReleasesTheDriverOnce)
+{
+    CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+    w.changeMode(GUIMode_Advanced);
+    ASSERT_NE(w.core(), nullptr);
+    const int before = w.core()->stepSemaphore().available();
+    w.onMy_thrdCore_stepDone(4, 9, "Some step");
+    EXPECT_EQ(w.core()->stepSemaphore().available(), before + 1);
+    EXPECT_EQ(w.prgBrCoreStatus->step(), 4);
+    EXPECT_EQ(w.prgBrCoreStatus->totalSteps(), 9);
+}
+
+// A failure inside a handler never crosses the event loop: the window ends
+// and runDialog raises it for the main window.
+TEST_F(ProcessingWindow, FailureInAHandlerEndsTheWindowAndIsRaisedByRunDialog)
+{
+    CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+    bool raised = false;
+    try {
+        RunInteractive(w, [&] {
+            SetMessageBoxHandler([](const SMessageBox&, void*) -> int { throw CGenericEx("No box today.", "test", 1); },
+                                 nullptr);
+            // Refused with a box: the box fails.
+            w.btnDeletePreset->click();
+            SetMessageBoxHandler(nullptr, nullptr);
+            EXPECT_FALSE(w.isVisible());
+        });
+    } catch (const CGenericEx& e) {
+        raised = true;
+        EXPECT_EQ(e.message(), "No box today.");
+    }
+    SetMessageBoxHandler(nullptr, nullptr);
+    CGenericEx::clearExceptionStack();
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(w.finalRun());
 }
 

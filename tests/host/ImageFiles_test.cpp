@@ -1,7 +1,10 @@
 // Image files into and out of host documents: every layout each format
 // holds, the 16-bit mapping between files and the host, and the refusals.
+#include "CraftedImages.h"
+#include "PlaneFixture.h"
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
+#include "host/CImageSource.h"
 
 #include <QColorSpace>
 #include <QDir>
@@ -11,6 +14,12 @@
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -225,11 +234,9 @@ TEST_F(ImageFilesTest, PngKeepsItsLayoutsAndDepths)
     {
         int channels, depth;
         int colourType; // what the file's header says
-        int channelsBack;
     };
     const std::vector<Case> cases = {
-        {1, 8, 0, 1},  {3, 8, 2, 3}, {4, 8, 6, 4},  {1, 16, 0, 1}, {3, 16, 2, 3},
-        {4, 16, 6, 4}, {2, 8, 6, 4}, {2, 16, 6, 4}, // grey with alpha comes back as RGBA with equal colours
+        {1, 8, 0}, {2, 8, 4}, {3, 8, 2}, {4, 8, 6}, {1, 16, 0}, {2, 16, 4}, {3, 16, 2}, {4, 16, 6},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.channels) + " channels at " + std::to_string(k.depth) + " bits");
@@ -244,14 +251,8 @@ TEST_F(ImageFilesTest, PngKeepsItsLayoutsAndDepths)
 
         CHostDocument back;
         ASSERT_TRUE(CImageFiles::Read(file, back, error)) << error;
-        ASSERT_EQ(back.channels(), k.channelsBack);
+        EXPECT_EQ(back.sampleDifference(doc), "");
         EXPECT_EQ(back.depth(), k.depth);
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 7; ++x)
-                for (int c = 0; c < k.channelsBack; ++c) {
-                    const int source = k.channels == 2 ? (c == 3 ? 1 : 0) : c;
-                    ASSERT_EQ(back.sample(c, x, y), doc.sample(source, x, y)) << c << " at " << x << "," << y;
-                }
     }
 }
 
@@ -303,6 +304,36 @@ TEST_F(ImageFilesTest, JpegHoldsEightBitsWithoutTransparency)
         // A flat area survives the compression exactly.
         for (int c = 0; c < back.channels(); ++c)
             EXPECT_EQ(back.sample(c, 5, 9), k.expected) << "channel " << c;
+    }
+}
+
+TEST_F(ImageFilesTest, JpegOfAPhotoIsWrittenInStripsThatOtherReadersDecodeAlike)
+{
+    // Large enough to be encoded in parallel strips joined by restart markers.
+    CHostDocument doc = PatternDocument(1203, 1001, 3, 8, Mode::Rgb);
+    std::vector<std::vector<char>> files;
+    for (int threads : ThreadCountsToCompare()) {
+        WithThreads(threads, [&] {
+            std::string error;
+            ASSERT_TRUE(CImageFiles::Write(doc, path("strips.jpg"), error)) << error;
+        });
+        files.push_back(FileBytes(path("strips.jpg")));
+    }
+    for (size_t i = 1; i < files.size(); ++i)
+        EXPECT_EQ(files[i], files[0]) << "the file depends on the thread count";
+    const std::string bytes(files[0].begin(), files[0].end());
+    EXPECT_NE(bytes.find("\xff\xdd\x00\x04"), std::string::npos) << "no restart interval";
+
+    CHostDocument back;
+    std::string error;
+    ASSERT_TRUE(CImageFiles::Read(path("strips.jpg"), back, error)) << error;
+    const QImage other = QImage(QString::fromStdString(path("strips.jpg"))).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(other.size(), QSize(1203, 1001));
+    for (int y = 0; y < other.height(); ++y) {
+        const uchar* line = other.constScanLine(y);
+        for (int x = 0; x < other.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(back.sample(c, x, y), line[3 * x + c]) << c << " at " << x << "," << y;
     }
 }
 
@@ -387,7 +418,7 @@ TEST_F(ImageFilesTest, ReadSaysWhatIsWrongWithAFile)
     CHostDocument doc;
     std::string error;
     EXPECT_FALSE(CImageFiles::Read(path("missing.png"), doc, error));
-    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_EQ(error, path("missing.png") + ": No such file or directory");
     EXPECT_FALSE(CImageFiles::Read(folder.path().toStdString(), doc, error));
     EXPECT_NE(error.find("folder"), std::string::npos) << error;
 }
@@ -460,6 +491,73 @@ TEST_F(ImageFilesTest, SamplePhotosReadAsQtSeesThem)
         CHostDocument back;
         ASSERT_TRUE(CImageFiles::Read(path("copy.tif"), back, error)) << error;
         EXPECT_EQ(back, doc);
+    }
+}
+
+// While the limit lives, the process may map only so much more than it has
+// mapped now.
+class CAddressSpaceLimit
+{
+public:
+    explicit CAddressSpaceLimit(uint64_t headroom)
+    {
+        getrlimit(RLIMIT_AS, &mPrevious);
+        std::ifstream statm("/proc/self/statm");
+        uint64_t pages = 0;
+        statm >> pages;
+        struct rlimit limit = mPrevious;
+        limit.rlim_cur = pages * uint64_t(sysconf(_SC_PAGESIZE)) + headroom;
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    ~CAddressSpaceLimit() { setrlimit(RLIMIT_AS, &mPrevious); }
+
+private:
+    struct rlimit mPrevious;
+};
+
+TEST_F(ImageFilesTest, RunningOutOfMemoryWhileReadingIsReportedWithTheSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
+#endif
+    // Legal 8000 x 8000 grey files, each far smaller than its document
+    // (128 MB); the reader is told memory is plenty, so the allocation
+    // itself must fail and be reported.
+    constexpr uint32_t kSide = 8000;
+    struct Case
+    {
+        const char* name;
+        std::string head;
+        size_t size;
+    };
+    const std::string pgm = CraftedImages::Pnm('5', kSide, kSide, 255, 0);
+    const std::vector<Case> cases = {
+        {"large.pgm", pgm, pgm.size() + size_t(kSide) * kSide},
+        {"large.tif", CraftedImages::GreyTiff(kSide, kSide, 1, 4096, kSide * kSide), 4096 + size_t(kSide) * kSide},
+        {"large.png", CraftedImages::ZeroPng(kSide, kSide, 8, 0), 0},
+        {"large.jpg", CraftedImages::FlatJpeg(kSide, kSide, CraftedImages::FlatJpegDataBytes(kSide, kSide)), 0},
+    };
+    CImageFiles::ReadOptions plenty;
+    plenty.memoryLimit = uint64_t(1) << 50;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string file = path(k.name);
+        WriteBytes(file, k.head);
+        if (k.size > 0) {
+            ASSERT_EQ(truncate(file.c_str(), off_t(k.size)), 0); // the rest a hole
+        }
+        CImageSource source;
+        std::string error;
+        ASSERT_TRUE(source.open(file, error)) << error;
+        CHostDocument doc;
+        bool read;
+        {
+            CAddressSpaceLimit limit(96u << 20);
+            read = CImageFiles::Read(source, doc, error, plenty);
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(error, "not enough memory to read " + file + " (8000 \u00d7 8000)");
+        EXPECT_TRUE(doc.empty());
     }
 }
 

@@ -89,3 +89,29 @@ TEST(SemaroHostRun, BatchModeRunsWithoutADesktop)
     EXPECT_TRUE(QImage(output).convertToFormat(QImage::Format_RGB888)
                 == QImage(reference).convertToFormat(QImage::Format_RGB888));
 }
+
+TEST(SemaroHostRun, ALinkPlantedAtTheLogPathIsNotFollowed)
+{
+    // The default log lies in the shared temporary folder, where another
+    // user may have put a link to a file of ours before the run.
+    QTemporaryDir dir;
+    const QString victim = dir.filePath("precious.txt");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me\n");
+    }
+    ASSERT_TRUE(QFile::link(victim, dir.filePath("semaro.log")));
+    QProcessEnvironment env = environment(dir);
+    env.remove("SEMARO_TMP_FILE");
+    env.insert("TMP", dir.path());
+    env.remove("DISPLAY");
+    QString errors;
+    ASSERT_EQ(runHost({SEMARO_EXAMPLES_DIR "/camera.png", dir.filePath("out.png")}, env, &errors), 0)
+        << errors.toStdString();
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me\n"));
+    EXPECT_TRUE(errors.contains("no log: " + dir.filePath("semaro.log") + ": is a symbolic link")) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("out.png")));
+}

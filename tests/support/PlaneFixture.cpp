@@ -1,5 +1,7 @@
 #include "PlaneFixture.h"
 
+#include "SemaroCore/Filters/SimdLanes.h"
+
 #include <QImage>
 
 #include <tbb/global_control.h>
@@ -98,4 +100,24 @@ void WithThreads(int threads, const std::function<void()>& f)
 std::vector<int> ThreadCountsToCompare()
 {
     return {1, 2, tbb::info::default_concurrency()};
+}
+
+std::ostream& operator<<(std::ostream& os, const RowPath& path)
+{
+    return os << path.name << " path";
+}
+
+std::vector<RowPath> RowPathsToCompare()
+{
+    return {{"wide", true}, {"plain", false}};
+}
+
+void WithRowPath(const RowPath& path, const std::function<void()>& f)
+{
+    struct Restore
+    {
+        ~Restore() { SimdLanes::AllowWide(true); }
+    } restore;
+    SimdLanes::AllowWide(path.wide);
+    f();
 }

@@ -39,3 +39,15 @@ std::string PlaneDifference(const CARGBPlane& a, const CARGBPlane& b);
 void WithThreads(int threads, const std::function<void()>& f);
 // The thread counts that results must not depend on: 1, 2 and all.
 std::vector<int> ThreadCountsToCompare();
+
+// The row paths that results must not depend on: the processor's wide lanes
+// (where it has them) and the plain per-pixel path.
+struct RowPath
+{
+    const char* name;
+    bool wide;
+};
+std::ostream& operator<<(std::ostream& os, const RowPath& path);
+std::vector<RowPath> RowPathsToCompare();
+// Runs f with filters prepared on the given path.
+void WithRowPath(const RowPath& path, const std::function<void()>& f);

@@ -46,14 +46,22 @@ protected:
 
     // Runs the filter on a copy of in (mIn), with original as the host's
     // image; the output (mOut) starts as a copy of in too.
+    // plainRows: the rows without their eight-pixel path.
     bool Run(CUserParams& p, const CARGBPlane& original, const CARGBPlane& in,
-             std::unique_ptr<CAuto_Contrast_I>* keep = nullptr)
+             std::unique_ptr<CAuto_Contrast_I>* keep = nullptr, bool plainRows = false)
     {
         CARGBPlaneProxyDirect proxy(original);
         mIn = std::make_unique<CARGBPlane>(in, "in");
         mOut = std::make_unique<CARGBPlane>(in, "out");
         auto f = std::make_unique<CAuto_Contrast_I>(&p, mIn.get(), mOut.get());
-        const bool ok = f->Apply();
+        bool ok = false;
+        if (plainRows) {
+            ok = f->PreApply();
+            f->mWide = false;
+            ok = ok && f->DoApplyParallel() && f->PostApply();
+        } else {
+            ok = f->Apply();
+        }
         if (keep)
             *keep = std::move(f);
         return ok;
@@ -207,18 +215,22 @@ TEST_F(AutoContrastI, TablesMatchTheDirectLawForEveryThreadCount)
         const RGB o = PixelAt(*photo, x, y);
         return RGB{o.r * 3 / 4, std::min(255, o.g + 20), o.b};
     });
-    auto ramp = MakePlaneFrom(256, 3, [](int x, int y) { return RGB{x, 255 - x, (x + 85 * y) % 256}; });
-    auto rampOriginal = MakePlaneFrom(256, 3, [](int x, int) { return RGB{255 - x, 128, x}; });
+    // An odd width leaves a tail for the plain row; past the first 50 rows
+    // (those may log) the rows take the table and the wide fade.
+    auto ramp = MakePlaneFrom(253, 64, [](int x, int y) { return RGB{x, 255 - x, (x + 85 * y) % 256}; });
+    auto rampOriginal = MakePlaneFrom(253, 64, [](int x, int y) { return RGB{255 - x, 128 + y, x}; });
     struct Input { const CARGBPlane* in; const CARGBPlane* original; };
     for (const Input& input : {Input{processed.get(), photo.get()}, Input{ramp.get(), rampOriginal.get()}}) {
-        for (int threads : ThreadCountsToCompare()) {
-            CUserParams p = Running({150, 90, 110, 100, 100, 100});
-            p.mFade_Value = 300;
-            p.SemaroLevelValue = 600;
-            std::unique_ptr<CAuto_Contrast_I> f;
-            WithThreads(threads, [&] { ASSERT_TRUE(Run(p, *input.original, *input.in, &f)); });
-            EXPECT_EQ(PlaneDifference(*mOut, *Reference(*f, *input.in, *input.original)), "") << threads;
-        }
+        for (int threads : ThreadCountsToCompare())
+            for (bool plainRows : {false, true}) {
+                CUserParams p = Running({150, 90, 110, 100, 100, 100});
+                p.mFade_Value = 300;
+                p.SemaroLevelValue = 600;
+                std::unique_ptr<CAuto_Contrast_I> f;
+                WithThreads(threads, [&] { ASSERT_TRUE(Run(p, *input.original, *input.in, &f, plainRows)); });
+                EXPECT_EQ(PlaneDifference(*mOut, *Reference(*f, *input.in, *input.original)), "")
+                    << threads << " threads" << (plainRows ? ", plain rows" : "");
+            }
     }
 }
 

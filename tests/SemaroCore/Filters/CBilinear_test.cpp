@@ -169,21 +169,28 @@ TEST(CBilinear, FlatAreasStayAtEveryLevel)
     }
 }
 
-TEST(CBilinear, WritesOnlyTheInterior)
+TEST(CBilinear, WritesOnlyTheInteriorOnEveryPath)
 {
     // The output starts as a marker, so every pixel the filter writes shows.
+    // Widths just short of, at and past a whole wide block, with leftover
+    // columns, catch the block loop's bounds.
     const RGB marker{1, 2, 3};
     struct Size { int w, h; };
-    for (const Size s : std::vector<Size>{{1, 1}, {2, 6}, {6, 2}, {3, 3}, {1, 9}, {9, 4}}) {
+    for (const Size s : std::vector<Size>{{1, 1}, {2, 6}, {6, 2}, {3, 3}, {1, 9}, {9, 4}, {10, 3}, {11, 4},
+                                          {18, 3}, {19, 5}, {29, 1}}) {
         auto image = Noise(s.w, s.h, 11);
-        CUserParams p = BilinearParams(700);
-        CARGBPlane input(*image, "input");
-        auto output = MakeFlatPlane(s.w, s.h, marker);
         auto expected = MakeFlatPlane(s.w, s.h, marker);
         ReferenceBilinear(700, *image, *expected);
-        CBilinear filter(&p, &input, output.get());
-        EXPECT_TRUE(filter.Apply());
-        EXPECT_EQ(PlaneDifference(*output, *expected), "") << s.w << " x " << s.h;
+        for (const RowPath& path : RowPathsToCompare()) {
+            CUserParams p = BilinearParams(700);
+            CARGBPlane input(*image, "input");
+            auto output = MakeFlatPlane(s.w, s.h, marker);
+            WithRowPath(path, [&] {
+                CBilinear filter(&p, &input, output.get());
+                EXPECT_TRUE(filter.Apply());
+            });
+            EXPECT_EQ(PlaneDifference(*output, *expected), "") << s.w << " x " << s.h << ", " << path;
+        }
     }
 }
 
@@ -193,16 +200,19 @@ TEST(CBilinear, PhotoMatchesPlainArithmeticForEveryThreadCount)
     CARGBPlane expected(*photo, "expected");
     ReferenceBilinear(400, *photo, expected);
     ASSERT_NE(PlaneDifference(expected, *photo), "");
-    for (int threads : ThreadCountsToCompare()) {
-        CUserParams p = BilinearParams(400);
-        CARGBPlane input(*photo, "input");
-        CARGBPlane output(*photo, "output");
-        WithThreads(threads, [&] {
-            CBilinear filter(&p, &input, &output);
-            EXPECT_TRUE(filter.Apply());
-        });
-        EXPECT_EQ(PlaneDifference(output, expected), "") << threads << " threads";
-    }
+    for (const RowPath& path : RowPathsToCompare())
+        for (int threads : ThreadCountsToCompare()) {
+            CUserParams p = BilinearParams(400);
+            CARGBPlane input(*photo, "input");
+            CARGBPlane output(*photo, "output");
+            WithRowPath(path, [&] {
+                WithThreads(threads, [&] {
+                    CBilinear filter(&p, &input, &output);
+                    EXPECT_TRUE(filter.Apply());
+                });
+            });
+            EXPECT_EQ(PlaneDifference(output, expected), "") << threads << " threads, " << path;
+        }
 }
 
 // Fails the n-th table allocation, as a machine short of memory would.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 bool ApplyColor(CUserParams& params, CARGBPlane& image)
@@ -98,6 +100,61 @@ TEST(CColor, SameResultForEveryThreadCount)
     EXPECT_NE(PlaneDifference(*reference, *photo), "");
     for (int threads : ThreadCountsToCompare())
         EXPECT_EQ(PlaneDifference(*run(threads), *reference), "") << threads << " threads";
+}
+
+// The blend, the mean restore and the overflow rule written out per pixel.
+RGB PlainTint(RGB q, const CColor::Tint& t)
+{
+    const int m = static_cast<int>(static_cast<float>(q.r + q.g + q.b) / 3.0f);
+    const int r1 = static_cast<int>(t.r * t.amount + q.r * t.rest);
+    const int g1 = static_cast<int>(t.g * t.amount + q.g * t.rest);
+    const int b1 = static_cast<int>(t.b * t.amount + q.b * t.rest);
+    const float m1 = static_cast<float>(r1 + g1 + b1) / 3;
+    const float k = m1 > 0 ? m / m1 : 1.0f;
+    int c[3] = {static_cast<int>(r1 * k), static_cast<int>(g1 * k), static_cast<int>(b1 * k)};
+    const int largest = std::max(c[0], std::max(c[1], c[2]));
+    if (largest > 255)
+        for (int& v : c)
+            v = static_cast<int>(static_cast<double>(v) * static_cast<double>(254.0f / static_cast<float>(largest)));
+    return RGB{c[0], c[1], c[2]};
+}
+
+TEST(CColor, PhotoMatchesThePlainLawForEveryThreadCountAndBothRows)
+{
+    const auto coffee = LoadSamplePlane("coffee.png", 256);
+    // An odd width leaves a tail for the plain row; the ramp reaches the
+    // overflow rescale under a strong tint.
+    const auto photo = MakePlaneFrom(253, coffee->mHeight, [&](int x, int y) { return PixelAt(*coffee, x, y); });
+    const auto ramp = MakePlaneFrom(253, 64, [](int x, int y) { return RGB{x, (x * y) % 256, 255 - x}; });
+    struct Case { float intensity, r, g, b; };
+    for (const CARGBPlane* image : {photo.get(), ramp.get()})
+        for (const Case& c : {Case{350, 240, 180, 40}, Case{900, 255, 0, 0}, Case{1000, 0, 0, 0}}) {
+            CUserParams params;
+            params.mColor_Effect_Intensity_Enabled = true;
+            params.mColor_Effect_Intensity_Value = c.intensity;
+            params.mColor_Value_R = c.r;
+            params.mColor_Value_G = c.g;
+            params.mColor_Value_B = c.b;
+            const float amount = c.intensity / 1000;
+            const CColor::Tint tint = {c.r, c.g, c.b, amount, 1 - amount};
+            const auto expected = MakePlaneFrom(image->mWidth, image->mHeight,
+                                                [&](int x, int y) { return PlainTint(PixelAt(*image, x, y), tint); });
+            for (int threads : ThreadCountsToCompare())
+                for (bool plainRows : {false, true}) {
+                    CUserParams p = params;
+                    CARGBPlane input(*image, "input"), output(*image, "output");
+                    CColor filter(&p, &input, &output);
+                    WithThreads(threads, [&] {
+                        ASSERT_TRUE(filter.PreApply());
+                        if (plainRows)
+                            filter.mWide = false;
+                        ASSERT_TRUE(filter.DoApplyParallel());
+                    });
+                    EXPECT_EQ(PlaneDifference(output, *expected), "")
+                        << "intensity " << c.intensity << ", " << threads << " threads"
+                        << (plainRows ? ", plain rows" : "");
+                }
+        }
 }
 
 } // namespace

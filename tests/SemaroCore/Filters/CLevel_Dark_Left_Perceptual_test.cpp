@@ -172,15 +172,19 @@ TEST(CLevel_Dark_Left_Perceptual, BothModesMatchThePlainLawForEveryChannelSum)
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool touch = c.params.Final_Touch_Mode_Enabled;
-        const Result r = RunDark(c.params, *image);
-        ASSERT_TRUE(r.applied);
-        for (int y = 0; y < 7; ++y)  // the last row is not processed
-            for (int x = 0; x < 766; ++x) {
-                const RGB in = PixelAt(*image, x, y);
-                const RGB want = touch ? ReferenceTouch(c.params, in, PixelAt(*original, x, y))
-                                       : ReferenceNormal(c.params, in);
-                ASSERT_EQ(PixelAt(*r.output, x, y), want) << "x = " << x << ", y = " << y;
-            }
+        for (int threads : ThreadCountsToCompare()) {
+            Result r;
+            WithThreads(threads, [&] { r = RunDark(c.params, *image); });
+            ASSERT_TRUE(r.applied);
+            for (int y = 0; y < 7; ++y)  // the last row is not processed
+                for (int x = 0; x < 766; ++x) {
+                    const RGB in = PixelAt(*image, x, y);
+                    const RGB want = touch ? ReferenceTouch(c.params, in, PixelAt(*original, x, y))
+                                           : ReferenceNormal(c.params, in);
+                    ASSERT_EQ(PixelAt(*r.output, x, y), want) << "x = " << x << ", y = " << y << ", " << threads
+                                                               << " threads";
+                }
+        }
     }
 }
 

@@ -179,14 +179,17 @@ TEST(CLevel_Light_Right_Perceptual, BothModesMatchThePlainLawForEveryChannelSum)
             p.m_R_L_L_F_B = 60;
             p.mPerceptual_Touch_Light_Value_B = 800;
         }
-        const Result r = RunLight(p, *image);
-        ASSERT_TRUE(r.applied);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 766; ++x) {
-                const RGB in = PixelAt(*image, x, y);
-                ASSERT_EQ(PixelAt(*r.output, x, y), touch ? ReferenceTouch(p, in) : ReferenceNormal(p, in))
-                    << "x = " << x << ", y = " << y;
-            }
+        for (int threads : ThreadCountsToCompare()) {
+            Result r;
+            WithThreads(threads, [&] { r = RunLight(p, *image); });
+            ASSERT_TRUE(r.applied);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 766; ++x) {
+                    const RGB in = PixelAt(*image, x, y);
+                    ASSERT_EQ(PixelAt(*r.output, x, y), touch ? ReferenceTouch(p, in) : ReferenceNormal(p, in))
+                        << "x = " << x << ", y = " << y << ", " << threads << " threads";
+                }
+        }
     }
 }
 

@@ -113,25 +113,50 @@ TEST(CMedian_Salt_Pepper, DeclinesByItsSwitches)
     }
 }
 
-TEST(CMedian_Salt_Pepper, WritesOnlyTheInterior)
+// Channel values drawn towards white, black and saturated colours, so that
+// windows hold several lumas of 255 (the median passes), spots whose scaled
+// colour overflows and pixels at the darkest spot limit.
+std::unique_ptr<CARGBPlane> Speckled(int w, int h, unsigned seed)
+{
+    return MakePlaneFrom(w, h, [&seed](int, int) {
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            const int v = static_cast<int>((seed >> 16) & 0x1ff);
+            return v < 128 ? 255 : v < 160 ? 0 : v & 0xff;
+        };
+        const int r = next(), g = next(), b = next();
+        return RGB{r, g, b};
+    });
+}
+
+TEST(CMedian_Salt_Pepper, WritesOnlyTheInteriorOnEveryPath)
 {
     // The output starts as a marker, so every pixel the filter writes shows.
+    // Widths just short of, at and past a whole wide block, with leftover
+    // columns, catch the block loop's bounds.
     const RGB marker{1, 2, 3};
     struct Size { int w, h; };
-    for (const Size s : std::vector<Size>{{1, 1}, {2, 6}, {6, 2}, {3, 3}, {1, 9}, {8, 5}}) {
-        auto image = MakePlaneFrom(s.w, s.h, [](int x, int y) {
-            return RGB{(x * 97 + y * 31) % 256, 200, (x * y * 53) % 256};
-        });
-        CUserParams p = SpotParams(800, false);
-        CARGBPlane input(*image, "input");
-        auto output = MakeFlatPlane(s.w, s.h, marker);
-        auto expected = MakeFlatPlane(s.w, s.h, marker);
-        ReferenceSpots(p, *image, *expected);
-        LogCapture log;
-        CMedian_Salt_Pepper filter(&p, &input, output.get());
-        EXPECT_TRUE(filter.Apply());
-        EXPECT_EQ(PlaneDifference(*output, *expected), "") << s.w << " x " << s.h;
-        EXPECT_TRUE(log.hasLine("<- CMedian_Salt_Pepper Filter complete."));
+    for (const Size s : std::vector<Size>{{1, 1}, {2, 6}, {6, 2}, {3, 3}, {1, 9}, {8, 5}, {9, 3}, {10, 4},
+                                          {11, 3}, {18, 6}, {27, 5}, {40, 1}}) {
+        for (bool darkMiddle : {false, true}) {
+            auto image = Speckled(s.w, s.h, 7 + s.w);
+            const CUserParams p = SpotParams(800, darkMiddle);
+            auto expected = MakeFlatPlane(s.w, s.h, marker);
+            ReferenceSpots(p, *image, *expected);
+            for (const RowPath& path : RowPathsToCompare()) {
+                CUserParams run = p;
+                CARGBPlane input(*image, "input");
+                auto output = MakeFlatPlane(s.w, s.h, marker);
+                LogCapture log;
+                WithRowPath(path, [&] {
+                    CMedian_Salt_Pepper filter(&run, &input, output.get());
+                    EXPECT_TRUE(filter.Apply());
+                });
+                EXPECT_EQ(PlaneDifference(*output, *expected), "")
+                    << s.w << " x " << s.h << ", dark middle " << darkMiddle << ", " << path;
+                EXPECT_TRUE(log.hasLine("<- CMedian_Salt_Pepper Filter complete."));
+            }
+        }
     }
 }
 
@@ -143,17 +168,20 @@ TEST(CMedian_Salt_Pepper, PhotoMatchesPlainArithmeticForEveryThreadCount)
         CARGBPlane expected(*photo, "expected");
         ReferenceSpots(p, *photo, expected);
         ASSERT_NE(PlaneDifference(expected, *photo), "");
-        for (int threads : ThreadCountsToCompare()) {
-            CUserParams run = p;
-            CARGBPlane input(*photo, "input");
-            CARGBPlane output(*photo, "output");
-            WithThreads(threads, [&] {
-                CMedian_Salt_Pepper filter(&run, &input, &output);
-                EXPECT_TRUE(filter.Apply());
-            });
-            EXPECT_EQ(PlaneDifference(output, expected), "") << "dark middle " << darkMiddle << ", " << threads
-                                                             << " threads";
-        }
+        for (const RowPath& path : RowPathsToCompare())
+            for (int threads : ThreadCountsToCompare()) {
+                CUserParams run = p;
+                CARGBPlane input(*photo, "input");
+                CARGBPlane output(*photo, "output");
+                WithRowPath(path, [&] {
+                    WithThreads(threads, [&] {
+                        CMedian_Salt_Pepper filter(&run, &input, &output);
+                        EXPECT_TRUE(filter.Apply());
+                    });
+                });
+                EXPECT_EQ(PlaneDifference(output, expected), "")
+                    << "dark middle " << darkMiddle << ", " << threads << " threads, " << path;
+            }
     }
 }
 

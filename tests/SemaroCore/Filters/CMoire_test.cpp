@@ -140,19 +140,37 @@ TEST(CMoire, DeclinesByItsSwitches)
     EXPECT_EQ(PlaneDifference(*out, *processed), "");
 }
 
-TEST(CMoire, NarrowImagesMatchPlainArithmetic)
+// Sizes that break row loops: narrower or lower than the window (one pixel
+// wide or high leaves the window empty, and such pixels stay), widths just
+// short of, at and past a whole wide block with leftover columns. The lift
+// varies by channel and place, so that some blocks depart in every channel,
+// some in red only and some in red and green only.
+TEST(CMoire, OddSizesMatchPlainArithmeticOnEveryPath)
 {
-    // One pixel wide or high, the window is empty: such pixels stay.
     struct Size { int w, h; };
-    for (const Size s : std::vector<Size>{{1, 1}, {1, 6}, {6, 1}, {2, 2}, {3, 5}}) {
-        auto original = MakePlaneFrom(s.w, s.h, [](int x, int y) { return RGB{20 * x, 30 * y, 100}; });
-        auto processed = MakePlaneFrom(s.w, s.h, [](int x, int y) { return RGB{20 * x + 40, 30 * y + 40, 140}; });
-        auto expected = MakeFlatPlane(s.w, s.h, {0, 0, 0});
-        ReferenceMoire(0, *processed, *original, *expected);
-        bool ran = false;
-        auto out = RunMoire(MoireParams(0), *processed, *original, &ran);
-        EXPECT_TRUE(ran);
-        EXPECT_EQ(PlaneDifference(*out, *expected), "") << s.w << " x " << s.h;
+    const std::vector<Size> sizes = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {3, 5}, {5, 5}, {1, 40}, {40, 1},
+                                     {36, 6}, {37, 6}, {38, 7}, {69, 9}, {101, 8}};
+    for (const Size s : sizes) {
+        auto original = MakePlaneFrom(s.w, s.h, [](int x, int y) {
+            return RGB{(20 * x + 7 * y) % 200, (30 * y + 3 * x) % 200, (x * y) % 200};
+        });
+        auto processed = MakePlaneFrom(s.w, s.h, [&](int x, int y) {
+            const RGB o = PixelAt(*original, x, y);
+            const int zone = (x / 11 + y) % 4;
+            return RGB{o.r + (zone > 0 ? 40 : 5), o.g + (zone > 1 ? 35 : 9), o.b + (zone > 2 ? 50 : 2)};
+        });
+        for (float slider : {0.0f, 500.0f}) {
+            auto expected = MakeFlatPlane(s.w, s.h, {0, 0, 0});
+            ReferenceMoire(slider, *processed, *original, *expected);
+            for (const RowPath& path : RowPathsToCompare()) {
+                bool ran = false;
+                std::unique_ptr<CARGBPlane> out;
+                WithRowPath(path, [&] { out = RunMoire(MoireParams(slider), *processed, *original, &ran); });
+                EXPECT_TRUE(ran);
+                EXPECT_EQ(PlaneDifference(*out, *expected), "")
+                    << s.w << " x " << s.h << ", slider " << slider << ", " << path;
+            }
+        }
     }
 }
 
@@ -168,11 +186,14 @@ TEST(CMoire, PhotoMatchesPlainArithmeticForEveryThreadCount)
     CARGBPlane expected(*processed, "expected");
     ReferenceMoire(500, *processed, *original, expected);
     ASSERT_NE(PlaneDifference(expected, *processed), "");
-    for (int threads : ThreadCountsToCompare()) {
-        std::unique_ptr<CARGBPlane> out;
-        WithThreads(threads, [&] { out = RunMoire(MoireParams(500), *processed, *original); });
-        EXPECT_EQ(PlaneDifference(*out, expected), "") << threads << " threads";
-    }
+    for (const RowPath& path : RowPathsToCompare())
+        for (int threads : ThreadCountsToCompare()) {
+            std::unique_ptr<CARGBPlane> out;
+            WithRowPath(path, [&] {
+                WithThreads(threads, [&] { out = RunMoire(MoireParams(500), *processed, *original); });
+            });
+            EXPECT_EQ(PlaneDifference(*out, expected), "") << threads << " threads, " << path;
+        }
 }
 
 } // namespace

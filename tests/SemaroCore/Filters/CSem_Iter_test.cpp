@@ -379,7 +379,8 @@ TEST(CSemIter, CancelRaisesFromRow)
 
 // The table path and the full-window loop against the plain description,
 // on photos whose sizes do not divide by the thread counts, at a setting
-// that lowers and one that saturates; the same bits for every thread count.
+// that lowers and one that saturates; the same bits for every thread count
+// and row path.
 TEST(CSemIter, PhotoMatchesReferenceForEveryThreadCount)
 {
     struct Case
@@ -393,12 +394,38 @@ TEST(CSemIter, PhotoMatchesReferenceForEveryThreadCount)
         const auto original = LoadSamplePlane(photo, 255);
         for (const Case& c : cases) {
             const auto reference = ReferenceIteration(*original, c.epsilon);
-            for (int threads : ThreadCountsToCompare()) {
+            for (const RowPath& path : RowPathsToCompare())
+                for (int threads : ThreadCountsToCompare()) {
+                    CARGBPlane plane(*original, "plane");
+                    CUserParams p = RunnableParams(c.slider);
+                    WithRowPath(path, [&] { WithThreads(threads, [&] { ASSERT_TRUE(RunPhase(c.phase, p, plane)); }); });
+                    EXPECT_EQ(PlaneDifference(plane, *reference), "")
+                        << photo << " " << PhaseName(c.phase) << " slider " << c.slider << " threads " << threads
+                        << ", " << path;
+                }
+        }
+    }
+}
+
+// Sizes that break row loops: smaller than the window, widths just short
+// of, at and past a whole wide block with leftover columns.
+TEST(CSemIter, OddSizesMatchReferenceOnEveryPath)
+{
+    struct Size { int w, h; };
+    const std::vector<Size> sizes = {{1, 1}, {2, 2}, {3, 2}, {2, 7}, {9, 3},
+                                     {10, 3}, {11, 4}, {17, 3}, {26, 5}, {33, 1}};
+    for (const Size s : sizes) {
+        const auto original = MakePlaneFrom(s.w, s.h, [](int x, int y) {
+            return RGB{(37 * x + 11 * y) % 256, (5 * x * y + 90) % 256, (200 + 13 * x - 7 * y + 512) % 256};
+        });
+        for (Phase phase : {Phase::I, Phase::II}) {
+            const auto reference = ReferenceIteration(*original, phase == Phase::I ? 114 : 90);
+            for (const RowPath& path : RowPathsToCompare()) {
                 CARGBPlane plane(*original, "plane");
-                CUserParams p = RunnableParams(c.slider);
-                WithThreads(threads, [&] { ASSERT_TRUE(RunPhase(c.phase, p, plane)); });
+                CUserParams p = RunnableParams(500);
+                WithRowPath(path, [&] { ASSERT_TRUE(RunPhase(phase, p, plane)); });
                 EXPECT_EQ(PlaneDifference(plane, *reference), "")
-                    << photo << " " << PhaseName(c.phase) << " slider " << c.slider << " threads " << threads;
+                    << s.w << " x " << s.h << " " << PhaseName(phase) << ", " << path;
             }
         }
     }

@@ -16,12 +16,21 @@ CUserParams TemperatureParams(float slider)
     return p;
 }
 
-std::unique_ptr<CARGBPlane> RunTemperature(CUserParams& p, const CARGBPlane& image, bool* ran = nullptr)
+// plainRows: the rows without their eight-pixel path.
+std::unique_ptr<CARGBPlane> RunTemperature(CUserParams& p, const CARGBPlane& image, bool* ran = nullptr,
+                                           bool plainRows = false)
 {
     CARGBPlane input(image, "input");
     auto output = std::make_unique<CARGBPlane>(image, "output");
     CTemperature filter(&p, &input, output.get());
-    const bool ok = filter.Apply();
+    bool ok = false;
+    if (plainRows) {
+        ok = filter.PreApply();
+        filter.mWide = false;
+        ok = ok && filter.DoApplyParallel() && filter.PostApply();
+    } else {
+        ok = filter.Apply();
+    }
     if (ran)
         *ran = ok;
     return output;
@@ -97,21 +106,28 @@ TEST(CTemperature, DeclinesWhenSwitchedOff)
 
 TEST(CTemperature, PhotoMatchesThePlainArithmeticForEveryThreadCount)
 {
-    auto photo = LoadSamplePlane("rocket.jpg", 256);
-    for (float slider : {100.0f, 900.0f}) {
-        const int t = CTemperature::IndexOf(CTemperature::KelvinOf(slider));
-        auto expected = MakePlaneFrom(photo->mWidth, photo->mHeight, [&](int x, int y) {
-            RGB v = PixelAt(*photo, x, y);
-            CTemperature::MapPixel(t, v.r, v.g, v.b);
-            return v;
-        });
-        for (int threads : ThreadCountsToCompare()) {
-            CUserParams p = TemperatureParams(slider);
-            std::unique_ptr<CARGBPlane> out;
-            WithThreads(threads, [&] { out = RunTemperature(p, *photo); });
-            EXPECT_EQ(PlaneDifference(*out, *expected), "") << "slider " << slider << ", " << threads << " threads";
+    auto rocket = LoadSamplePlane("rocket.jpg", 256);
+    // An odd width leaves a tail for the plain row; the ramp holds dark
+    // pixels next to bright ones and pixels that need the overflow rescale.
+    auto photo = MakePlaneFrom(251, rocket->mHeight, [&](int x, int y) { return PixelAt(*rocket, x, y); });
+    auto ramp = MakePlaneFrom(251, 64, [](int x, int y) { return RGB{x, (x * y) % 256, (255 - x + 7 * y) % 256}; });
+    for (const CARGBPlane* image : {photo.get(), ramp.get()})
+        for (float slider : {0.0f, 100.0f, 900.0f, 1000.0f}) {
+            const int t = CTemperature::IndexOf(CTemperature::KelvinOf(slider));
+            auto expected = MakePlaneFrom(image->mWidth, image->mHeight, [&](int x, int y) {
+                RGB v = PixelAt(*image, x, y);
+                CTemperature::MapPixel(t, v.r, v.g, v.b);
+                return v;
+            });
+            for (int threads : ThreadCountsToCompare())
+                for (bool plainRows : {false, true}) {
+                    CUserParams p = TemperatureParams(slider);
+                    std::unique_ptr<CARGBPlane> out;
+                    WithThreads(threads, [&] { out = RunTemperature(p, *image, nullptr, plainRows); });
+                    EXPECT_EQ(PlaneDifference(*out, *expected), "")
+                        << "slider " << slider << ", " << threads << " threads" << (plainRows ? ", plain rows" : "");
+                }
         }
-    }
 }
 
 } // namespace

@@ -198,11 +198,34 @@ TEST(Super_SEM, PhotoMatchesReferenceForEveryThreadCount)
         const auto original = LoadSamplePlane("astronaut.png", 203);
         const auto reference = ReferenceSmoothing(*original, slider);
         ASSERT_GT(ChangedPixels(*reference, *original), 0);
-        for (int threads : ThreadCountsToCompare()) {
+        for (const RowPath& path : RowPathsToCompare())
+            for (int threads : ThreadCountsToCompare()) {
+                CARGBPlane plane(*original, "plane");
+                CUserParams p = SmoothingParams(slider);
+                WithRowPath(path, [&] { WithThreads(threads, [&] { ASSERT_TRUE(RunFilter<Super_SEM>(p, plane)); }); });
+                EXPECT_EQ(PlaneDifference(plane, *reference), "")
+                    << "slider " << slider << " threads " << threads << ", " << path;
+            }
+    }
+}
+
+// Widths that leave columns after the last block of eight and of four, on a
+// slightly noisy area that is smoothed everywhere but in a textured band, so
+// that a block writing past its columns shows.
+TEST(Super_SEM, OddWidthsMatchReferenceOnEveryPath)
+{
+    for (int width : {7, 10, 13, 14, 15, 19, 22, 30}) {
+        const auto original = MakePlaneFrom(width, 9, [](int x, int y) {
+            const int n = (x * 37 + y * 11) % 7;
+            return x % 11 == 9 ? RGB{40 + 30 * n, 200 - 20 * n, 90} : RGB{120 + n, 118 + n, 121};
+        });
+        const auto reference = ReferenceSmoothing(*original, 300);
+        ASSERT_GT(ChangedPixels(*reference, *original), 0) << "width " << width;
+        for (const RowPath& path : RowPathsToCompare()) {
             CARGBPlane plane(*original, "plane");
-            CUserParams p = SmoothingParams(slider);
-            WithThreads(threads, [&] { ASSERT_TRUE(RunFilter<Super_SEM>(p, plane)); });
-            EXPECT_EQ(PlaneDifference(plane, *reference), "") << "slider " << slider << " threads " << threads;
+            CUserParams p = SmoothingParams(300);
+            WithRowPath(path, [&] { ASSERT_TRUE(RunFilter<Super_SEM>(p, plane)); });
+            EXPECT_EQ(PlaneDifference(plane, *reference), "") << "width " << width << ", " << path;
         }
     }
 }
@@ -275,7 +298,27 @@ TEST(Super_SEM_II, DeclinesWithoutSlidersOrOriginal)
     EXPECT_EQ(PlaneDifference(plane, *brighter), "");
 }
 
-TEST(Super_SEM_II, PhotoSameForEveryThreadCount)
+namespace {
+
+// The guard as described: the threshold from the mean of both sliders, the
+// ratios in single precision, a processed 0 never restoring.
+std::unique_ptr<CARGBPlane> ReferenceGuard(const CARGBPlane& original, const CARGBPlane& processed, float slider1,
+                                           float slider2)
+{
+    const double f = ((static_cast<double>(slider1) + slider2) / 2 * 41 / 1000 + 30) / 100 / 0.7 * 0.3;
+    const double threshold = static_cast<double>(static_cast<float>(f)) + 0.5;
+    auto overshoots = [threshold](int o, int v) {
+        return v != 0 && static_cast<float>(o) / static_cast<float>(v) < threshold;
+    };
+    return MakePlaneFrom(processed.mWidth, processed.mHeight, [&](int x, int y) {
+        const RGB o = PixelAt(original, x, y), v = PixelAt(processed, x, y);
+        return overshoots(o.r, v.r) || overshoots(o.g, v.g) || overshoots(o.b, v.b) ? o : v;
+    });
+}
+
+} // namespace
+
+TEST(Super_SEM_II, PhotoMatchesReferenceForEveryThreadCount)
 {
     const auto photo = LoadSamplePlane("chelsea.png", 255);
     // Raised unevenly, so that some pixels overshoot and some do not.
@@ -284,20 +327,50 @@ TEST(Super_SEM_II, PhotoSameForEveryThreadCount)
         const int k = 10 + (x * 7 + y * 3) % 7;
         return RGB{std::min(255, o.r * k / 10), std::min(255, o.g * 12 / 10), o.b};
     });
+    const auto reference = ReferenceGuard(*photo, *processed, 500, 500);
+    const int restored = ChangedPixels(*reference, *processed);
+    EXPECT_GT(restored, 0);
+    EXPECT_LT(restored, ChangedPixels(*processed, *photo));
     CARGBPlaneProxyDirect proxy(*photo);
-    std::unique_ptr<CARGBPlane> first;
-    for (int threads : ThreadCountsToCompare()) {
-        CARGBPlane plane(*processed, "plane");
-        CUserParams p;
-        p.SemaroLevelEnabled = true;
-        p.SemaroLevelValue = p.SemaroLevel2Value = 500;
-        WithThreads(threads, [&] { ASSERT_TRUE(RunFilter<Super_SEM_II>(p, plane)); });
-        if (!first) {
-            first = std::make_unique<CARGBPlane>(plane, "first");
-            const int restored = ChangedPixels(plane, *processed);
-            EXPECT_GT(restored, 0);
-            EXPECT_LT(restored, ChangedPixels(*processed, *photo));
+    for (const RowPath& path : RowPathsToCompare())
+        for (int threads : ThreadCountsToCompare()) {
+            CARGBPlane plane(*processed, "plane");
+            CUserParams p;
+            p.SemaroLevelEnabled = true;
+            p.SemaroLevelValue = p.SemaroLevel2Value = 500;
+            WithRowPath(path, [&] { WithThreads(threads, [&] { ASSERT_TRUE(RunFilter<Super_SEM_II>(p, plane)); }); });
+            EXPECT_EQ(PlaneDifference(plane, *reference), "") << threads << " threads, " << path;
         }
-        EXPECT_EQ(PlaneDifference(plane, *first), "") << threads << " threads";
+}
+
+// Every pair of original and processed values, zeros included, at both ends
+// of the slider range, in rows whose widths leave columns past the last
+// whole wide block.
+TEST(Super_SEM_II, EveryValuePairMatchesReferenceOnEveryPath)
+{
+    for (int width : {256, 255, 7}) {
+        const int height = 256 * 256 / width + 1;
+        auto pair = [width](int x, int y) { return (y * width + x) % (256 * 256); };
+        const auto original = MakePlaneFrom(width, height, [&](int x, int y) {
+            const int i = pair(x, y);
+            return RGB{i / 256, i % 256, (i / 256 + 9) % 256};
+        });
+        const auto processed = MakePlaneFrom(width, height, [&](int x, int y) {
+            const int i = pair(x, y);
+            return RGB{i % 256, i / 256, (i + 101) % 256};
+        });
+        CARGBPlaneProxyDirect proxy(*original);
+        for (float slider : {0.0f, 1000.0f}) {
+            const auto reference = ReferenceGuard(*original, *processed, slider, slider);
+            for (const RowPath& path : RowPathsToCompare()) {
+                CARGBPlane plane(*processed, "plane");
+                CUserParams p;
+                p.SemaroLevel2Enabled = true;
+                p.SemaroLevelValue = p.SemaroLevel2Value = slider;
+                WithRowPath(path, [&] { ASSERT_TRUE(RunFilter<Super_SEM_II>(p, plane)); });
+                EXPECT_EQ(PlaneDifference(plane, *reference), "")
+                    << "width " << width << ", slider " << slider << ", " << path;
+            }
+        }
     }
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace {
@@ -78,6 +81,57 @@ TEST(HistogramRefresh, BlocksOfAtMost200RowsEachSampleFromTheirOwnFirstRow)
         for (int y : c.skipped)
             EXPECT_EQ(p.pHisto_Luma[v++], 0) << "height " << c.height << ", row " << y << " skipped";
     }
+}
+
+// The refresh written out: blocks by halving, each sampled from its own
+// first row, every sample counted with its weight.
+void PlainRefresh(const CARGBPlane& image, int rowStep, int colStep, double bins[4][256])
+{
+    std::vector<std::pair<int, int>> blocks;
+    std::function<void(int, int)> split = [&](int begin, int end) {
+        if (end - begin > 200) {
+            split(begin, begin + (end - begin) / 2);
+            split(begin + (end - begin) / 2, end);
+        } else if (end > begin) {
+            blocks.emplace_back(begin, end);
+        }
+    };
+    split(0, image.mHeight);
+    for (int t = 0; t < 4; ++t)
+        for (int v = 0; v < 256; ++v)
+            bins[t][v] = 0;
+    for (const auto& [first, end] : blocks)
+        for (int y = first; y < end; y += rowStep)
+            for (int x = 0; x < image.mWidth; x += colStep) {
+                const RGB p = PixelAt(image, x, y);
+                bins[0][static_cast<int>(static_cast<float>(p.r + p.g + p.b) / 3.0f)] += rowStep * colStep;
+                bins[1][p.r] += rowStep * colStep;
+                bins[2][p.g] += rowStep * colStep;
+                bins[3][p.b] += rowStep * colStep;
+            }
+}
+
+TEST(HistogramRefresh, PhotoGivesThePlainCountsForEveryThreadCount)
+{
+    auto photo = LoadSamplePlane("astronaut.png");
+    // Odd widths end a row on a single sample; 1000 rows make eight blocks.
+    auto tall = MakePlaneFrom(7, 1000, [&](int x, int y) { return PixelAt(*photo, x * 73 % 512, y % 512); });
+    struct Steps { int row, col; };
+    for (const CARGBPlane* image : {photo.get(), tall.get()})
+        for (const Steps s : {Steps{1, 1}, Steps{3, 3}, Steps{5, 1}, Steps{1, 2}}) {
+            double plain[4][256];
+            PlainRefresh(*image, s.row, s.col, plain);
+            for (int threads : ThreadCountsToCompare()) {
+                CUserParams p;
+                WithThreads(threads, [&] { RefreshHistograms(*image, p, s.row, s.col); });
+                const double* bins[4] = {p.pHisto_Luma, p.pHisto_Red, p.pHisto_Green, p.pHisto_Blue};
+                for (int t = 0; t < 4; ++t)
+                    for (int v = 0; v < 256; ++v)
+                        ASSERT_EQ(bins[t][v], plain[t][v]) << image->mWidth << " wide, steps " << s.row << " x "
+                                                           << s.col << ", " << threads << " threads, table " << t
+                                                           << ", bin " << v;
+            }
+        }
 }
 
 TEST(HistogramRefresh, PhotoGivesTheSameHistogramsForEveryThreadCount)
