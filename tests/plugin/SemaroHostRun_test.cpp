@@ -107,11 +107,12 @@ TEST(SemaroHostRun, ALinkPlantedAtTheLogPathIsNotFollowed)
     env.insert("TMP", dir.path());
     env.remove("DISPLAY");
     QString errors;
-    ASSERT_EQ(runHost({SEMARO_EXAMPLES_DIR "/camera.png", dir.filePath("out.png")}, env, &errors), 0)
+    // Without a desktop the run itself ends at the missing display.
+    ASSERT_EQ(runHost({SEMARO_EXAMPLES_DIR "/camera.png", dir.filePath("out.png")}, env, &errors), 1)
         << errors.toStdString();
     QFile file(victim);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me\n"));
     EXPECT_TRUE(errors.contains("no log: " + dir.filePath("semaro.log") + ": is a symbolic link")) << errors.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("out.png")));
+    EXPECT_TRUE(errors.contains(kNeedsDisplay)) << errors.toStdString();
 }
