@@ -4,6 +4,7 @@
 #include "gui/CDlgAboutImpl.h"
 #include "gui/CDlgMainImpl.h"
 #include "gui/CDlgProgramInfosImpl.h"
+#include "gui/CHelpBrowser.h"
 #include "gui/CScreenPosition.h"
 #include "gui/CUpdateNotice.h"
 #include "params/CUserParamsPhotoshop.h"
@@ -475,6 +476,21 @@ TEST_F(MainWindowTest, KeyboardPressesTheFocusedModeAndEscapeCancels)
     CMainWindowUnderTest window(&plane);
     EXPECT_EQ(window.btnCollapse->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(window.btnExpand->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(MainWindowTest, HelpOpensTheWelcomePageOfTheManual)
+{
+    QString page;
+    QWidget* from = nullptr;
+    CHelpBrowser::setPageOpener([&](const QString& p, QWidget* f) {
+        page = p;
+        from = f;
+    });
+    CMainWindowUnderTest window(&plane);
+    window.btnHelp->click();
+    CHelpBrowser::setPageOpener({});
+    EXPECT_EQ(page, "welcome.htm");
+    EXPECT_EQ(from, &window);
 }
 
 TEST_F(MainWindowTest, TitleIconsAndTheWindowPointer)
