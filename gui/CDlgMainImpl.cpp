@@ -136,7 +136,8 @@ CDlgMainImpl::CDlgMainImpl(intptr_t hostWindow, CARGBPlane* inPlane, CARGBPlane*
     // the button tells the stored state.
     drawBatchButton();
 
-    const QString update = CUpdateNotice::labelText(QSettings().value(QString::fromLatin1(CUpdateNotice::kSettingsKey)));
+    const QString update =
+        CUpdateNotice::labelText(QSettings().value(QString::fromLatin1(CUpdateNotice::kSettingsKey)));
     updateAvailableLabel->setText(update);
     updateAvailableLabel->setVisible(!update.isEmpty() && isExpanded());
 
@@ -205,8 +206,8 @@ int CDlgMainImpl::expandedWidth() const
     const QFontMetrics metrics(btnToggleBatchMode->font());
     const int longerBatchCaption = std::max(metrics.horizontalAdvance(text("Batch Mode is on")),
                                             metrics.horizontalAdvance(text("Batch Mode is off")));
-    width = std::max(width, btnToggleBatchMode->sizeHint().width() - metrics.horizontalAdvance(btnToggleBatchMode->text())
-                                + longerBatchCaption);
+    const int batchHint = btnToggleBatchMode->sizeHint().width();
+    width = std::max(width, batchHint - metrics.horizontalAdvance(btnToggleBatchMode->text()) + longerBatchCaption);
     return width;
 }
 

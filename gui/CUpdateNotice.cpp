@@ -34,6 +34,6 @@ QString CUpdateNotice::labelText(const QVariant& stored)
     const QString value = stored.toString();
     if (!isToken(value))
         return QString();
-    return QStringLiteral("<a href=\"%1\">%2</a>")
-        .arg(linkFor(value).toHtmlEscaped(), QCoreApplication::translate("CDlgMain", "Update Available").toHtmlEscaped());
+    const QString caption = QCoreApplication::translate("CDlgMain", "Update Available");
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(linkFor(value).toHtmlEscaped(), caption.toHtmlEscaped());
 }

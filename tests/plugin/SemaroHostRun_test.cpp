@@ -83,9 +83,9 @@ TEST(SemaroHostRun, BatchModeRunsWithoutADesktop)
     ASSERT_EQ(runHost({SEMARO_EXAMPLES_DIR "/chelsea.png", output}, environment(dir), &errors), 0)
         << errors.toStdString();
     const QString reference = dir.filePath("reference.png");
-    ASSERT_EQ(QProcess::execute(SEMARO_CLI_EXE,
-                                {"enhance", "--quiet", "--mode", "Automatic", SEMARO_EXAMPLES_DIR "/chelsea.png", reference}),
-              0);
+    const QStringList enhance = {"enhance", "--quiet", "--mode", "Automatic", SEMARO_EXAMPLES_DIR "/chelsea.png",
+                                 reference};
+    ASSERT_EQ(QProcess::execute(SEMARO_CLI_EXE, enhance), 0);
     EXPECT_TRUE(QImage(output).convertToFormat(QImage::Format_RGB888)
                 == QImage(reference).convertToFormat(QImage::Format_RGB888));
 }
