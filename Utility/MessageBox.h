@@ -23,6 +23,9 @@ struct SMessageBox
     std::string text;
     EMsgIcon icon = EMsgIcon::Information;
     int buttons = MsgButtonOk;
+    // The text is ours and written as rich text; any other text is shown
+    // as it stands, so that markup in a message never takes effect.
+    bool richText = false;
 };
 
 // Returns the button pressed.

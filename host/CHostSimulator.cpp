@@ -159,6 +159,12 @@ bool CHostSimulator::setUiStep(UiStep step)
     return true;
 }
 
+void CHostSimulator::restoreModuleMessageBoxes()
+{
+    if (mSetMessageBoxHandler)
+        mSetMessageBoxHandler(nullptr, nullptr);
+}
+
 void CHostSimulator::removeHooks()
 {
     // The module outlives this simulator: it must not call back into it.

@@ -89,6 +89,12 @@ public:
     // Installs a user-interface step through the module's hook (an empty
     // step restores the module's own); false when the module has no hook.
     bool setUiStep(UiStep step);
+    // The module shows its message boxes itself (a host on a desktop, whose
+    // user answers them); they are no longer recorded.
+    void restoreModuleMessageBoxes();
+    // The window handle the record's platform data carries (kHostWindow
+    // unless told otherwise; 0 for a host without a window).
+    void setHostWindow(intptr_t handle) { mPlatformData.hwnd = handle; }
     // Called for every message box as it is shown (they are recorded anyway).
     void setMessageBoxListener(MessageBoxListener listener) { mMessageBoxListener = std::move(listener); }
     // What a question (a box with Yes and No) is answered with; No unless

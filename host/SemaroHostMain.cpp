@@ -59,7 +59,11 @@ OUTPUT appears only when the run succeeded; INPUT is never changed. A
 file that ends early, or an image too large for the memory of the
 machine, is refused before the module runs.
 
-Message boxes of the module are printed on standard error.
+On a desktop (DISPLAY or WAYLAND_DISPLAY set) the module shows its own
+windows: the main window of Semaro, where the user picks a mode; the
+result is written only when the user confirmed it. Without a desktop the
+module's message boxes are printed on standard error and only batch mode
+can run (the module's interactive start then fails with a warning).
 
 Exit status: 0 on success, 1 if the module's run failed or was cancelled,
 2 for bad usage, a bad or unwritable file, or a module that cannot be
@@ -231,12 +235,28 @@ void PrintMessageBox(const CHostSimulator::MessageBoxRecord& box)
     std::fprintf(stderr, "%s: %s box \"%s\":\n    %s\n", kProgram, IconName(box.icon), box.title.c_str(), text.c_str());
 }
 
+bool HasDesktop()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+// On a desktop the user sees and answers the module's boxes; elsewhere
+// nobody could, so they are printed.
 bool LoadModule(CHostSimulator& host, const std::string& module)
 {
-    if (host.load(module))
-        return true;
-    Complain("cannot load the filter module: " + host.loadError());
-    return false;
+    if (!host.load(module)) {
+        Complain("cannot load the filter module: " + host.loadError());
+        return false;
+    }
+    // This program has no window to offer as the module's parent.
+    host.setHostWindow(0);
+    if (HasDesktop())
+        host.restoreModuleMessageBoxes();
+    else
+        host.setMessageBoxListener(&PrintMessageBox);
+    return true;
 }
 
 int RunAbout(const std::string& module)
@@ -244,7 +264,6 @@ int RunAbout(const std::string& module)
     CHostSimulator host(CHostDocument(1, 1, 3, 8));
     if (!LoadModule(host, module))
         return kExitBadInput;
-    host.setMessageBoxListener(&PrintMessageBox);
     const int16_t result = host.about();
     if (result != noErr) {
         Complain("the module's About failed (result " + std::to_string(result) + ")");
@@ -292,7 +311,6 @@ int RunFilter(const Options& options, const std::string& module)
     }
     if (!LoadModule(host, module))
         return kExitBadInput;
-    host.setMessageBoxListener(&PrintMessageBox);
 
     const int16_t result = host.runFilter(kMaxSpace);
     if (CInterrupt::Requested())

@@ -3,11 +3,16 @@
 #include "plugin/SemaroPluginHooks.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/CGenericEx.h"
+#include "Utility/Log.h"
 #include "Utility/MessageBox.h"
+#include "gui/CBuildInfo.h"
+#include "gui/CDisplayCheck.h"
+#include "gui/CDlgMainImpl.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 
@@ -37,12 +42,30 @@ SemaroPlaneView viewOf(CARGBPlane* plane)
     return SemaroPlaneView{plane->mWidth, plane->mHeight, plane->mRed, plane->mGreen, plane->mBlue};
 }
 
+// A box nobody can see: the log keeps it, and the host's terminal shows it,
+// the only place its user may look.
+int unseenBox(const SMessageBox& box)
+{
+    Log(2, "Message box \"%s\" (no display): %s", box.title.c_str(), box.text.c_str());
+    std::fprintf(stderr, "Semaro: %s: %s\n", box.title.c_str(), box.text.c_str());
+    return UnseenBoxAnswer(box.buttons);
+}
+
+// Boxes belong to the window the user works in.
+QWidget* boxParent()
+{
+    if (gMainWindow)
+        return gMainWindow;
+    return QApplication::activeModalWidget();
+}
+
 int toolkitBox(const SMessageBox& box, void*)
 {
     // Without a widget application (a host with only a core application)
-    // no box can be shown; the log keeps the message.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return UnseenBoxAnswer(box.buttons);
+    // or without a display no box can be shown: a modal box would wait
+    // forever.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || !CDisplayCheck::canShowWindows())
+        return unseenBox(box);
     QMessageBox::Icon icon = QMessageBox::Information;
     if (box.icon == EMsgIcon::Warning)
         icon = QMessageBox::Warning;
@@ -50,8 +73,14 @@ int toolkitBox(const SMessageBox& box, void*)
         icon = QMessageBox::Critical;
     else if (box.icon == EMsgIcon::Question)
         icon = QMessageBox::Question;
-    QMessageBox message(icon, QString::fromStdString(box.title), QString::fromStdString(box.text),
-                        QMessageBox::StandardButtons(box.buttons));
+    QString text = QString::fromStdString(box.text);
+    if (box.richText)
+        text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    QMessageBox message(icon, QString::fromStdString(box.title), text, QMessageBox::StandardButtons(box.buttons),
+                        boxParent());
+    // Messages carry names and values from outside (files, settings): only
+    // our own rich texts are read as markup.
+    message.setTextFormat(box.richText ? Qt::RichText : Qt::PlainText);
     return message.exec();
 }
 
@@ -90,7 +119,7 @@ bool RunUserInterfaceStep(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* ou
         user = gUiStepUser;
     }
     if (!step)
-        return true;
+        return RunMainWindow(hostWindow, input, output);
     const SemaroPlaneView in = viewOf(input);
     SemaroPlaneView out = viewOf(output);
     char message[512] = "";
@@ -107,11 +136,35 @@ bool RunUserInterfaceStep(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* ou
     }
 }
 
+bool RunMainWindow(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* output)
+{
+    // A host that made a core application of its own before loading the
+    // module leaves no way to make windows, batch runs included.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw CGenericEx("[w]Semaro cannot show its windows: the host runs no widget application.", kSrc, __LINE__);
+    bool accepted = false;
+    {
+        CDlgMainImpl window(hostWindow, input, output);
+        accepted = window.runMainWindow();
+    }
+    // Windows scheduled for deletion hold plain pointers to the planes:
+    // they go before the run sequence releases them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return accepted;
+}
+
 void ShowAboutBox()
 {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && CDisplayCheck::canShowWindows()) {
+        CDlgMainImpl::doProgramInfos();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return;
+    }
     SMessageBox box;
     box.title = "About Norvane Semaro";
-    box.text = "Norvane Semaro 2.0\nAutomatic photo enhancement.";
+    box.text = "Norvane Semaro " + CBuildInfo::versionText().toStdString()
+               + "\nAutomatic photo enhancement: a filter plug-in by Norvane.\nVersion "
+               + CBuildInfo::buildText().toStdString();
     box.icon = EMsgIcon::Information;
     ShowMessageBox(box);
 }

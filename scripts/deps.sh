@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
+  libxcb1-dev
   xvfb xauth xdotool fonts-dejavu-core
 )
 

@@ -9,6 +9,7 @@ void sceneSliderBlocks(const CScreenshot& shot);
 void sceneColorPicker(const CScreenshot& shot);
 void sceneStatusIndicator(const CScreenshot& shot);
 void sceneDualPreview(const CScreenshot& shot);
+void sceneMainWindow(const CScreenshot& shot);
 void sceneProcessingWindow(const CScreenshot& shot);
 void sceneFinalTouch(const CScreenshot& shot);
 void sceneOneClickProgress(const CScreenshot& shot);

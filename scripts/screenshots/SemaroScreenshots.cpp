@@ -28,6 +28,7 @@ const SScene kScenes[] = {
     {"picker", sceneColorPicker},
     {"status", sceneStatusIndicator},
     {"preview", sceneDualPreview},
+    {"main", sceneMainWindow},
     {"processing", sceneProcessingWindow},
     {"finaltouch", sceneFinalTouch},
     {"oneclick", sceneOneClickProgress},

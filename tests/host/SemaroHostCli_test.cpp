@@ -73,6 +73,9 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("SEMARO_PLUGIN");
         environment.remove("SEMARO_FAKE_PLUGIN");
+        // Without a desktop the host prints the module's boxes.
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
         for (const auto& [name, value] : env)
             environment.insert(name, value);
         QStringList arguments;

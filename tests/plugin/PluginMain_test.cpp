@@ -145,8 +145,10 @@ TEST(PluginSelectors, AboutShowsTheProgramInformation)
 {
     auto host = hostFor(gradientDocument(2, 2, 3, 8));
     EXPECT_EQ(host->about(), 0);
+    // Without a display the program information is a plain box.
     ASSERT_EQ(host->messageBoxes().size(), 1u);
-    EXPECT_NE(host->messageBoxes()[0].text.find("Semaro"), std::string::npos);
+    EXPECT_EQ(host->messageBoxes()[0].title, "About Norvane Semaro");
+    EXPECT_EQ(host->messageBoxes()[0].text.rfind("Norvane Semaro 2.00\n", 0), 0u) << host->messageBoxes()[0].text;
 }
 
 TEST(PluginSelectors, DescriptionResourceReadsBackFieldByField)
@@ -310,6 +312,20 @@ TEST(PluginStart, SixteenBitConversions)
     struct Out { uint8_t plane; uint16_t host; };
     for (const Out c : {Out{255, 32768}, Out{128, 16448}, Out{1, 128}, Out{0, 0}})
         EXPECT_EQ(CARGBPlanePhotoshop::To16(c.plane), c.host) << int(c.plane);
+}
+
+TEST(PluginStart, AHostWithoutWidgetsGetsAWarningInsteadOfTheWindow)
+{
+    // This test's own application is a core one, made before the module
+    // was loaded: no step of the host's, and no window can be made.
+    const CHostDocument before = gradientDocument(8, 8, 3, 8);
+    auto host = hostFor(before);
+    EXPECT_EQ(host->start(), userCanceledErr);
+    ASSERT_EQ(host->messageBoxes().size(), 1u);
+    EXPECT_EQ(host->messageBoxes()[0].icon, SemaroIconWarning);
+    EXPECT_EQ(host->messageBoxes()[0].title, "Norvane Semaro");
+    EXPECT_EQ(host->messageBoxes()[0].text, "Semaro cannot show its windows: the host runs no widget application.");
+    EXPECT_EQ(host->document().sampleDifference(before), "");
 }
 
 TEST(PluginStart, CancelledUserInterfaceLeavesTheDocument)
