@@ -35,8 +35,22 @@ void CScreenshot::settle()
     }
 }
 
+namespace {
+QWidget* gDesk = nullptr;
+} // namespace
+
+void CScreenshot::setDesk(QWidget* desk)
+{
+    gDesk = desk;
+}
+
 QImage CScreenshot::grabScreen(const QRect& area)
 {
+    // Windows closed by earlier scenes leave their pixels on the bare
+    // server until the desk behind them has painted again.
+    if (gDesk)
+        gDesk->repaint();
+    settle();
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
 }

@@ -22,6 +22,8 @@ public:
     // Lets pending events and paints run.
     static void settle();
 
+    // The window behind every scene, painted again before each picture.
+    static void setDesk(QWidget* desk);
     // The screen's pixels inside the rectangle (global coordinates), on the
     // project's light background where nothing is drawn.
     static QImage grabScreen(const QRect& area);

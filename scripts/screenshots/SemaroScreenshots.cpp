@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     desk.setStyleSheet(QStringLiteral("background: #dcdcdc;"));
     desk.setGeometry(QGuiApplication::primaryScreen()->geometry());
     desk.show();
+    CScreenshot::setDesk(&desk);
     CScreenshot::settle();
 
     const CScreenshot shot(QString::fromLocal8Bit(argv[1]));
