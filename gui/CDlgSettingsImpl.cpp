@@ -12,6 +12,7 @@
 #include "gui/CFlatLook.h"
 #include "gui/CHelpBrowser.h"
 #include "gui/CPreviewScene.h"
+#include "gui/CScreenPosition.h"
 #include "gui/CSemaroSliderBlockImpl.h"
 #include "gui/CSignaledGraphicsView.h"
 #include "gui/CWgtPane3SlidersImpl.h"
@@ -57,6 +58,8 @@ const QSize kDefaultDualSize(640, 240);
 const QPoint kDefaultOriginalPos(200, 200);
 const QPoint kDefaultProcessedPos(230, 230);
 const QSize kDefaultSingleSize(320, 240);
+// Between the processing window and previews placed beside it.
+constexpr int kPreviewGap = 8;
 
 // Wide enough for the progress to be read when it is all the window shows.
 constexpr int kProgressOnlyWidth = 320;
@@ -90,10 +93,11 @@ QString key(const QString& group, const QString& name)
     return SettingsStore::GuiGroup() + group + name;
 }
 
+// A stored position only while a screen shows it: a modal window nobody can
+// reach blocks the host.
 QPoint readPoint(const QSettings& settings, const QString& name, const QPoint& fallback)
 {
-    const QVariant stored = settings.value(name);
-    return stored.canConvert<QPoint>() && stored.typeId() == QMetaType::QPoint ? stored.toPoint() : fallback;
+    return CScreenPosition::onScreen(settings.value(name), fallback);
 }
 
 QSize readSize(const QSettings& settings, const QString& name, const QSize& fallback)
@@ -1120,9 +1124,17 @@ void CDlgSettingsImpl::restoreWindowsStates()
         const QSettings settings;
         move(readPoint(settings, key(kWindowGroup, kPosKey), kDefaultWindowPos));
         if (mDualPreview) {
-            placeWindow(mDualPreview, settings, kPreviewGroup, kDefaultDualPos, kDefaultDualSize);
-            placeWindow(mOriginalPreview, settings, kOriginalGroup, kDefaultOriginalPos, kDefaultSingleSize);
-            placeWindow(mProcessedPreview, settings, kProcessedGroup, kDefaultProcessedPos, kDefaultSingleSize);
+            // Never placed before: beside this window rather than over its
+            // controls, where the screen has room for that.
+            const QRect frame = frameGeometry();
+            const QPoint beside(frame.right() + 1 + kPreviewGap, frame.top());
+            const QPoint below = beside + QPoint(0, kDefaultSingleSize.height() + 4 * kPreviewGap);
+            const bool fits = CScreenPosition::isOnSomeScreen(beside) && CScreenPosition::isOnSomeScreen(below);
+            placeWindow(mDualPreview, settings, kPreviewGroup, fits ? beside : kDefaultDualPos, kDefaultDualSize);
+            placeWindow(mOriginalPreview, settings, kOriginalGroup, fits ? beside : kDefaultOriginalPos,
+                        kDefaultSingleSize);
+            placeWindow(mProcessedPreview, settings, kProcessedGroup, fits ? below : kDefaultProcessedPos,
+                        kDefaultSingleSize);
             bool split = false;
             SettingsStore::ReadBool(settings.value(key(kWindowGroup, kSplitKey)), split);
             setSplitView(split);

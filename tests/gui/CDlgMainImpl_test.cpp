@@ -386,8 +386,9 @@ TEST_F(MainWindowTest, UpdateLabelShowsOnlyAVersionToken)
             QSettings().setValue("UpdateAvailable", c.stored);
         CMainWindowUnderTest window(&plane);
         EXPECT_EQ(window.updateAvailableLabel->isHidden(), c.text.isEmpty());
-        if (!c.text.isEmpty())
+        if (!c.text.isEmpty()) {
             EXPECT_EQ(window.updateAvailableLabel->text(), c.text);
+        }
     }
     EXPECT_EQ(CUpdateNotice::linkFor("2.1-rc_1"), "https://norvane.example/semaro/update?version=2.1-rc_1");
 }
@@ -401,7 +402,7 @@ TEST_F(MainWindowTest, StyleSheetVariableChoosesTheFixedGradient)
         const char* value; // null: unset
         QString styleSheet;
     };
-    for (const Case c : {Case{nullptr, ""}, Case{"", gradient}, Case{"anything", gradient}}) {
+    for (const Case& c : {Case{nullptr, ""}, Case{"", gradient}, Case{"anything", gradient}}) {
         SCOPED_TRACE(c.value ? c.value : "unset");
         if (c.value)
             setenv("SEMARO_STYLESHEET", c.value, 1);

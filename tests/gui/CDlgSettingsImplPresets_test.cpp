@@ -185,6 +185,7 @@ TEST_F(ProcessingWindowPresets, DeleteRefusesFactoryPresetsAndRemovesUserOnes)
 // left is restored by the next window.
 TEST_F(ProcessingWindowPresets, WindowStatesDefaultAndComeBack)
 {
+    QPoint dualPlace;
     {
         CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
         RunInteractive(w, [&] {
@@ -195,11 +196,14 @@ TEST_F(ProcessingWindowPresets, WindowStatesDefaultAndComeBack)
                 EXPECT_EQ(preview->parentWidget(), &w);
             }
             EXPECT_EQ(w.pos(), QPoint(0, 0));
-            EXPECT_EQ(w.dualPreview()->pos(), QPoint(200, 200));
+            // Never placed before: beside the window, not over its controls.
+            const QPoint beside(w.frameGeometry().right() + 9, w.frameGeometry().top());
+            EXPECT_EQ(w.dualPreview()->pos(), beside);
+            dualPlace = beside;
             EXPECT_EQ(w.dualPreview()->size(), QSize(640, 240));
-            EXPECT_EQ(w.originalPreview()->pos(), QPoint(200, 200));
+            EXPECT_EQ(w.originalPreview()->pos(), beside);
             EXPECT_EQ(w.originalPreview()->size(), QSize(320, 240));
-            EXPECT_EQ(w.processedPreview()->pos(), QPoint(230, 230));
+            EXPECT_EQ(w.processedPreview()->pos(), beside + QPoint(0, 272));
             EXPECT_EQ(w.processedPreview()->size(), QSize(320, 240));
             EXPECT_TRUE(w.dualPreview()->isVisible());
             EXPECT_FALSE(w.originalPreview()->isVisible());
@@ -216,7 +220,7 @@ TEST_F(ProcessingWindowPresets, WindowStatesDefaultAndComeBack)
     EXPECT_EQ(settings.value(kWindow + "pos").toPoint(), QPoint(40, 50));
     EXPECT_EQ(settings.value(kWindow + "previewsSplitted").toBool(), true);
     EXPECT_EQ(settings.value(kWindow + "selectedPreset").toString(), "Mine");
-    EXPECT_EQ(settings.value(kPreviews + "pos").toPoint(), QPoint(200, 200));
+    EXPECT_EQ(settings.value(kPreviews + "pos").toPoint(), dualPlace);
     EXPECT_EQ(settings.value(kPreviews + "Orig/pos").toPoint(), QPoint(300, 310));
     EXPECT_EQ(settings.value(kPreviews + "Proc/size").toSize(), QSize(330, 250));
 

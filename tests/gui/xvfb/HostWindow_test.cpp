@@ -49,8 +49,9 @@ TEST(HostWindow, OnlyAWindowOfThisDisplayBecomesTheParent)
         CDlgMainImpl window(c.handle, &plane, &plane);
         const QWindow* transient = window.windowHandle() ? window.windowHandle()->transientParent() : nullptr;
         EXPECT_EQ(transient != nullptr, c.parent);
-        if (transient)
+        if (transient) {
             EXPECT_EQ(static_cast<intptr_t>(transient->winId()), real);
+        }
         // Without a parent of its own it blocks the whole program.
         EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
     }
