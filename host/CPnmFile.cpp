@@ -89,24 +89,36 @@ bool CPnmFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& 
     if (!CImageFiles::FitsMemory(name, width, height, channels, 0, options, error))
         return false;
     try {
-        CHostDocument read(static_cast<int>(width), static_cast<int>(height), channels, sampleBytes * 8);
+        // Every sample is written below.
+        CHostDocument read(static_cast<int>(width), static_cast<int>(height), channels, sampleBytes * 8,
+                           channels == 1 ? CHostDocument::Mode::Grey : CHostDocument::Mode::Rgb,
+                           CHostDocument::Samples::Unset);
         // Rows converted in parallel: a large photo is read at the speed of
         // the disk, not of one core.
         const uint8_t* payload = data + at;
         tbb::parallel_for(tbb::blocked_range<long>(0, height), [&](const tbb::blocked_range<long>& rows) {
             for (long y = rows.begin(); y != rows.end(); ++y) {
                 const uint8_t* row = payload + rowSize * static_cast<size_t>(y);
-                for (int c = 0; c < channels; ++c) {
-                    uint16_t* out = read.channel(c) + static_cast<size_t>(width) * y;
-                    if (sampleBytes == 2) {
+                const size_t offset = static_cast<size_t>(width) * y;
+                if (sampleBytes == 2) {
+                    for (int c = 0; c < channels; ++c) {
+                        uint16_t* out = read.channel16(c) + offset;
                         for (long x = 0; x < width; ++x) {
                             const size_t i = static_cast<size_t>(x) * channels + c;
                             out[x] =
                                 CHostDocument::FromFile16(static_cast<uint16_t>(row[2 * i] << 8 | row[2 * i + 1]));
                         }
-                    } else {
-                        for (long x = 0; x < width; ++x)
-                            out[x] = row[static_cast<size_t>(x) * channels + c];
+                    }
+                } else if (channels == 1) {
+                    std::memcpy(read.channel8(0) + offset, row, static_cast<size_t>(width));
+                } else {
+                    uint8_t* red = read.channel8(0) + offset;
+                    uint8_t* green = read.channel8(1) + offset;
+                    uint8_t* blue = read.channel8(2) + offset;
+                    for (long x = 0; x < width; ++x) {
+                        red[x] = row[3 * x];
+                        green[x] = row[3 * x + 1];
+                        blue[x] = row[3 * x + 2];
                     }
                 }
             }
@@ -132,22 +144,32 @@ bool CPnmFile::Encode(const CHostDocument& document, bool grey, CImageFiles::Byt
     bytes.resize(static_cast<size_t>(headerSize) + rowSize * static_cast<size_t>(document.height()));
     std::memcpy(bytes.data(), header, static_cast<size_t>(headerSize));
     uint8_t* payload = bytes.data() + headerSize;
+    // A grey document gives its one channel to each of P6's three.
+    const int colours = document.colourChannels() >= 3 ? 3 : 1;
     tbb::parallel_for(tbb::blocked_range<int>(0, document.height()), [&](const tbb::blocked_range<int>& rows) {
         for (int y = rows.begin(); y != rows.end(); ++y) {
             uint8_t* row = payload + rowSize * static_cast<size_t>(y);
-            for (int c = 0; c < channels; ++c) {
-                const int source = document.colourChannels() >= 3 ? c : 0;
-                const uint16_t* in = document.channel(source) + static_cast<size_t>(w) * y;
-                if (deep) {
+            const size_t offset = static_cast<size_t>(w) * y;
+            if (deep) {
+                for (int c = 0; c < channels; ++c) {
+                    const uint16_t* in = document.channel16(colours == 3 ? c : 0) + offset;
                     for (int x = 0; x < w; ++x) {
                         const size_t i = static_cast<size_t>(x) * channels + c;
                         const uint16_t f = CHostDocument::ToFile16(in[x]);
                         row[2 * i] = static_cast<uint8_t>(f >> 8);
                         row[2 * i + 1] = static_cast<uint8_t>(f & 0xff);
                     }
-                } else {
-                    for (int x = 0; x < w; ++x)
-                        row[static_cast<size_t>(x) * channels + c] = static_cast<uint8_t>(in[x]);
+                }
+            } else if (channels == 1) {
+                std::memcpy(row, document.channel8(0) + offset, static_cast<size_t>(w));
+            } else {
+                const uint8_t* red = document.channel8(0) + offset;
+                const uint8_t* green = document.channel8(colours == 3 ? 1 : 0) + offset;
+                const uint8_t* blue = document.channel8(colours == 3 ? 2 : 0) + offset;
+                for (int x = 0; x < w; ++x) {
+                    row[3 * x] = red[x];
+                    row[3 * x + 1] = green[x];
+                    row[3 * x + 2] = blue[x];
                 }
             }
         }

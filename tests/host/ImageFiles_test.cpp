@@ -520,10 +520,10 @@ TEST_F(ImageFilesTest, RunningOutOfMemoryWhileReadingIsReportedWithTheSize)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
 #endif
-    // Legal 8000 x 8000 grey files, each far smaller than its document
-    // (128 MB); the reader is told memory is plenty, so the allocation
-    // itself must fail and be reported.
-    constexpr uint32_t kSide = 8000;
+    // Legal 12000 x 12000 grey files, each far smaller than its document
+    // (144 MB at 8 bits); the reader is told memory is plenty, so the
+    // allocation itself must fail and be reported.
+    constexpr uint32_t kSide = 12000;
     struct Case
     {
         const char* name;
@@ -556,7 +556,7 @@ TEST_F(ImageFilesTest, RunningOutOfMemoryWhileReadingIsReportedWithTheSize)
             read = CImageFiles::Read(source, doc, error, plenty);
         }
         EXPECT_FALSE(read);
-        EXPECT_EQ(error, "not enough memory to read " + file + " (8000 \u00d7 8000)");
+        EXPECT_EQ(error, "not enough memory to read " + file + " (12000 \u00d7 12000)");
         EXPECT_TRUE(doc.empty());
     }
 }
