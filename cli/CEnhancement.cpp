@@ -30,11 +30,12 @@ struct SRunContext
 };
 SRunContext* gContext = nullptr;
 
-// Where the input plane's pixels come from (it is made of the size given,
-// none for a fill that sizes it itself) and where the result goes.
 using FillStep = std::function<void(CARGBPlanePhotoshop& input)>;
 using DeliverStep = std::function<void(CARGBPlanePhotoshop& output)>;
 
+// How the planes meet the document: the input plane is made width x height
+// (0 x 0 for a fill that sizes it itself) and filled, and the result is
+// delivered.
 struct SPlaneExchange
 {
     int width = 0;
