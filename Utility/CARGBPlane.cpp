@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -57,6 +58,8 @@ void CARGBPlane::allocate()
         mRed = new uint8_t[count];
         mGreen = new uint8_t[count];
         mBlue = new uint8_t[count];
+        for (uint8_t* plane : {mRed, mGreen, mBlue})
+            ParallelMemory::AdviseHugePages(plane, count);
     } catch (...) {
         release();
         throw COutOfMemoryEx("Unable to allocate Planes Memory (Direct error).", kSrc, __LINE__);

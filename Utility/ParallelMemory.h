@@ -6,14 +6,32 @@
 
 #include <tbb/parallel_for.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
 namespace ParallelMemory {
 
 constexpr size_t kChunkBytes = size_t(1) << 20;
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+// Asks the system to back a fresh buffer of a photo's size with huge pages
+// where it does that only on request (Linux's transparent huge pages in
+// "madvise" mode): faulting in and releasing a plane then takes a dozen
+// pages instead of thousands. Call it before the buffer is first touched;
+// it changes nothing the buffer holds, and smaller buffers are left alone.
+inline void AdviseHugePages(void* buffer, size_t bytes)
+{
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(buffer);
+    const uintptr_t first = (begin + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    const uintptr_t last = (begin + bytes) / kHugePageBytes * kHugePageBytes;
+    if (bytes >= 2 * kHugePageBytes && last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 inline void Copy(void* destination, const void* source, size_t bytes)
 {
@@ -42,7 +60,8 @@ template <class T> void Fill(T* first, size_t count, T value)
 }
 
 // A vector allocator that leaves new elements uninitialised, for buffers
-// that are filled right after (by Fill, or by a parallel loop).
+// that are filled right after (by Fill, or by a parallel loop); large ones
+// get huge pages.
 template <class T> class DefaultInitAllocator : public std::allocator<T>
 {
 public:
@@ -52,6 +71,12 @@ public:
     };
     DefaultInitAllocator() = default;
     template <class U> DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+    T* allocate(size_t count)
+    {
+        T* buffer = std::allocator<T>::allocate(count);
+        AdviseHugePages(buffer, count * sizeof(T));
+        return buffer;
+    }
     template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <class U, class... Args> void construct(U* p, Args&&... args)
     {

@@ -3,6 +3,7 @@
 #include "Core/CThreadedCore_Semaro.h"
 #include "Library/Utility/CARGBPlaneProxyDirect.h"
 #include "Utility/CGenericEx.h"
+#include "cli/CDocumentPlanes.h"
 #include "cli/CProgressLine.h"
 #include "host/CHostDocument.h"
 #include "host/CHostSimulator.h"
@@ -15,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,13 +30,26 @@ struct SRunContext
 };
 SRunContext* gContext = nullptr;
 
-void runPipeline(FilterRecord* record, int16_t* result)
+using FillStep = std::function<void(CARGBPlanePhotoshop& input)>;
+using DeliverStep = std::function<void(CARGBPlanePhotoshop& output)>;
+
+// How the planes meet the document: the input plane is made width x height
+// (0 x 0 for a fill that sizes it itself) and filled, and the result is
+// delivered.
+struct SPlaneExchange
 {
-    SRunContext& context = *gContext;
+    int width = 0;
+    int height = 0;
+    FillStep fill;
+    DeliverStep deliver;
+};
+
+void runPipeline(SRunContext& context, const SPlaneExchange& exchange)
+{
     const CEnhancement::Options& options = *context.options;
 
-    CARGBPlanePhotoshop input(0, 0, "semaro enhance input");
-    input.FillFrom_Photoshop_Data(record, result);
+    CARGBPlanePhotoshop input(exchange.width, exchange.height, "semaro enhance input");
+    exchange.fill(input);
     CARGBPlanePhotoshop output(input, "semaro enhance output");
     // The original image, for the filters that compare with it.
     CARGBPlaneProxyDirect proxy(input);
@@ -78,30 +93,62 @@ void runPipeline(FilterRecord* record, int16_t* result)
         context.error = "the enhancement did not complete";
         return;
     }
-    output.copyToPS(record, result);
+    exchange.deliver(output);
     context.outcome = CEnhancement::Outcome::Done;
+}
+
+// The run with the engine's failures turned into the outcome.
+void runGuarded(SRunContext& context, const SPlaneExchange& exchange)
+{
+    try {
+        runPipeline(context, exchange);
+    } catch (const CGenericEx& e) {
+        const CGenericEx* root = CGenericEx::rootCause();
+        context.error = root && root->message() != e.message() ? e.message() + " (" + root->message() + ")"
+                                                                : e.message();
+        context.outcome = CEnhancement::Outcome::Failed;
+    } catch (const std::exception& e) {
+        context.error = e.what();
+        context.outcome = CEnhancement::Outcome::Failed;
+    }
+    CGenericEx::clearExceptionStack();
 }
 
 // The tool's own entry point: the host exchange happens through the record
 // and its advanceState, as with the module.
-void entryPoint(int16_t selector, void* record, intptr_t*, int16_t* result)
+void entryPoint(int16_t selector, void* filterRecord, intptr_t*, int16_t* result)
 {
     if (selector != filterSelectorStart)
         return;
-    try {
-        runPipeline(static_cast<FilterRecord*>(record), result);
-    } catch (const CGenericEx& e) {
-        const CGenericEx* root = CGenericEx::rootCause();
-        gContext->error = root && root->message() != e.message() ? e.message() + " (" + root->message() + ")"
-                                                                  : e.message();
-        gContext->outcome = CEnhancement::Outcome::Failed;
-    } catch (const std::exception& e) {
-        gContext->error = e.what();
-        gContext->outcome = CEnhancement::Outcome::Failed;
-    }
-    CGenericEx::clearExceptionStack();
+    auto* record = static_cast<FilterRecord*>(filterRecord);
+    SPlaneExchange exchange;
+    exchange.fill = [&](CARGBPlanePhotoshop& input) { input.FillFrom_Photoshop_Data(record, result); };
+    exchange.deliver = [&](CARGBPlanePhotoshop& output) { output.copyToPS(record, result); };
+    runGuarded(*gContext, exchange);
     if (gContext->outcome != CEnhancement::Outcome::Done && *result == 0)
         *result = userCanceledErr;
+}
+
+void runThroughHost(CHostDocument& document, SRunContext& context)
+{
+    std::vector<uint8_t> greyAlpha8;
+    std::vector<uint16_t> greyAlpha16;
+    const bool greyAlpha = document.mode() == CHostDocument::Mode::Grey && document.hasAlpha();
+    const size_t count = static_cast<size_t>(document.width()) * document.height();
+    if (greyAlpha && document.depth() == 16)
+        greyAlpha16.assign(document.channel16(1), document.channel16(1) + count);
+    else if (greyAlpha)
+        greyAlpha8.assign(document.channel8(1), document.channel8(1) + count);
+    gContext = &context;
+    CHostSimulator host(std::move(document));
+    host.useEntryPoint(&entryPoint);
+    host.start();
+    gContext = nullptr;
+    document = std::move(host.document());
+    if (!greyAlpha16.empty())
+        std::copy(greyAlpha16.begin(), greyAlpha16.end(), document.channel16(1));
+    if (!greyAlpha8.empty())
+        std::copy(greyAlpha8.begin(), greyAlpha8.end(), document.channel8(1));
 }
 
 } // namespace
@@ -122,24 +169,22 @@ bool CEnhancement::CanEnhance(const CHostDocument& document, const std::string& 
 
 CEnhancement::Outcome CEnhancement::Run(CHostDocument& document, const Options& options, std::string& error)
 {
-    std::vector<uint16_t> greyAlpha;
-    if (document.mode() == CHostDocument::Mode::Grey && document.hasAlpha())
-        greyAlpha.assign(document.channel(1),
-                         document.channel(1) + static_cast<size_t>(document.width()) * document.height());
     std::unique_ptr<tbb::global_control> threadLimit;
     if (options.threads > 0)
         threadLimit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism,
                                                             static_cast<size_t>(options.threads));
     SRunContext context;
     context.options = &options;
-    gContext = &context;
-    CHostSimulator host(std::move(document));
-    host.useEntryPoint(&entryPoint);
-    host.start();
-    gContext = nullptr;
-    document = std::move(host.document());
+    if (options.exchange == Exchange::Direct && CDocumentPlanes::Fits(document)) {
+        SPlaneExchange exchange;
+        exchange.width = document.width();
+        exchange.height = document.height();
+        exchange.fill = [&](CARGBPlanePhotoshop& input) { CDocumentPlanes::Fill(document, input); };
+        exchange.deliver = [&](CARGBPlanePhotoshop& output) { CDocumentPlanes::Deliver(output, document); };
+        runGuarded(context, exchange);
+    } else {
+        runThroughHost(document, context);
+    }
     error = context.error;
-    if (!greyAlpha.empty())
-        std::copy(greyAlpha.begin(), greyAlpha.end(), document.channel(1));
     return context.outcome;
 }

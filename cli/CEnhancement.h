@@ -13,6 +13,8 @@ class CProgressLine;
 // through the host exchange, the enhancement pipeline runs on them with
 // the mode's record, and the result comes back through the exchange. A
 // grey image keeps its transparency (the exchange writes grey back opaque).
+// Where the exchange is an identity (see CDocumentPlanes) the planes are
+// filled from the document and written back directly, to the same bits.
 // An interrupt (see CInterrupt) cancels the run.
 class CEnhancement
 {
@@ -23,9 +25,14 @@ public:
     // planes (input, output and the original) and their neighbours.
     static constexpr uint32_t kRunBytesPerPixel = 11;
 
+    enum class Exchange { Direct, ThroughHost };
+
     struct Options
     {
         CUserParamsPhotoshop params;
+        // ThroughHost sends even the layouts of the direct way through the
+        // simulated host, as the plug-in's module would be served.
+        Exchange exchange = Exchange::Direct;
         int threads = 0;                  // 0: the scheduler's own choice
         CProgressLine* progress = nullptr; // shown when set
     };

@@ -14,8 +14,8 @@ namespace {
 
 // A scaled copy (4 bytes a pixel) and the image it is made from.
 constexpr uint32_t kScaleBytesPerPixel = 8;
-// The sheet's document (three 16-bit channels) and its encoded file.
-constexpr uint64_t kSheetBytesPerPixel = 6 + 3;
+// The sheet's document (three 8-bit channels) and its encoded file.
+constexpr uint64_t kSheetBytesPerPixel = 3 + 3;
 
 std::string Size(long width, long height)
 {

@@ -14,6 +14,16 @@ CHostDocument::Mode ModeOfChannelCount(int channels)
     return CHostDocument::Mode::Multichannel;
 }
 
+template <class Channels> void Allocate(Channels& channels, int count, size_t samples, bool zero)
+{
+    channels.resize(static_cast<size_t>(count));
+    for (auto& c : channels) {
+        c.resize(samples);
+        if (zero)
+            ParallelMemory::Fill(c.data(), samples, typename Channels::value_type::value_type(0));
+    }
+}
+
 } // namespace
 
 CHostDocument::CHostDocument(int width, int height, int channels, int depth)
@@ -21,7 +31,7 @@ CHostDocument::CHostDocument(int width, int height, int channels, int depth)
 {
 }
 
-CHostDocument::CHostDocument(int width, int height, int channels, int depth, Mode mode)
+CHostDocument::CHostDocument(int width, int height, int channels, int depth, Mode mode, Samples samples)
     : mWidth(width), mHeight(height), mDepth(depth), mMode(mode)
 {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
@@ -30,12 +40,11 @@ CHostDocument::CHostDocument(int width, int height, int channels, int depth, Mod
         throw std::invalid_argument("document depth must be 8 or 16 bits");
     if (channels < 1 || (mode != Mode::Multichannel && channels < colourChannels()))
         throw std::invalid_argument(std::string("too few channels for mode ") + ModeName(mode));
-    const size_t samples = static_cast<size_t>(width) * height;
-    mChannels.resize(channels);
-    for (Samples& c : mChannels) {
-        c.resize(samples);
-        ParallelMemory::Fill<uint16_t>(c.data(), samples, 0);
-    }
+    const size_t count = static_cast<size_t>(width) * height;
+    if (depth == 16)
+        Allocate(mChannels16, channels, count, samples == Samples::Zero);
+    else
+        Allocate(mChannels8, channels, count, samples == Samples::Zero);
 }
 
 int CHostDocument::colourChannels() const
@@ -55,13 +64,17 @@ int CHostDocument::colourChannels() const
 
 void CHostDocument::fill(int channel, uint16_t value)
 {
-    ParallelMemory::Fill(mChannels[channel].data(), mChannels[channel].size(), value);
+    if (mDepth == 16)
+        ParallelMemory::Fill(mChannels16[channel].data(), mChannels16[channel].size(), value);
+    else
+        ParallelMemory::Fill(mChannels8[channel].data(), mChannels8[channel].size(), static_cast<uint8_t>(value));
 }
 
 bool CHostDocument::operator==(const CHostDocument& other) const
 {
     return mWidth == other.mWidth && mHeight == other.mHeight && mDepth == other.mDepth && mMode == other.mMode
-           && mChannels == other.mChannels && mIccProfile == other.mIccProfile && mExif == other.mExif;
+           && mChannels8 == other.mChannels8 && mChannels16 == other.mChannels16 && mIccProfile == other.mIccProfile
+           && mExif == other.mExif;
 }
 
 std::string CHostDocument::sampleDifference(const CHostDocument& other) const

@@ -7,8 +7,9 @@
 #include <vector>
 
 // A host's image: planar channels of 8- or 16-bit samples, as a photo editor
-// keeps them. 16-bit samples run 0..32768 (white is 32768, as real hosts of
-// this filter interface have it), not 0..65535.
+// keeps them, each stored in its own width (one byte or two). 16-bit samples
+// run 0..32768 (white is 32768, as real hosts of this filter interface have
+// it), not 0..65535.
 class CHostDocument
 {
 public:
@@ -19,18 +20,23 @@ public:
     // The filter interface's rectangles are 16-bit.
     static constexpr int kMaxSide = 32767;
 
+    // What a new document's samples hold: zero, or nothing yet, for a reader
+    // that writes every sample right after.
+    enum class Samples { Zero, Unset };
+
     CHostDocument() = default;
     // Mode from the channel count: Grey for 1 or 2, Rgb for 3 or 4,
     // Multichannel for more. Throws std::invalid_argument for a size outside
     // 1..kMaxSide, no channels, a depth other than 8 or 16, or fewer channels
     // than the mode's colours.
     CHostDocument(int width, int height, int channels, int depth);
-    CHostDocument(int width, int height, int channels, int depth, Mode mode);
+    CHostDocument(int width, int height, int channels, int depth, Mode mode, Samples samples = Samples::Zero);
 
-    bool empty() const { return mChannels.empty(); }
+    bool empty() const { return channels() == 0; }
     int width() const { return mWidth; }
     int height() const { return mHeight; }
-    int channels() const { return static_cast<int>(mChannels.size()); }
+    // One of the two channel lists is always empty.
+    int channels() const { return static_cast<int>(mChannels8.size() + mChannels16.size()); }
     int depth() const { return mDepth; }
     Mode mode() const { return mMode; }
     // Colour channels of the mode (1, 3, 4; all for Multichannel); the
@@ -39,10 +45,24 @@ public:
     bool hasAlpha() const { return mMode != Mode::Multichannel && channels() > colourChannels(); }
     uint16_t white() const { return mDepth == 16 ? kWhite16 : kWhite8; }
 
-    uint16_t sample(int channel, int x, int y) const { return mChannels[channel][index(x, y)]; }
-    void setSample(int channel, int x, int y, uint16_t value) { mChannels[channel][index(x, y)] = value; }
-    uint16_t* channel(int c) { return mChannels[c].data(); }
-    const uint16_t* channel(int c) const { return mChannels[c].data(); }
+    // Any depth; an 8-bit document keeps the value's low byte.
+    uint16_t sample(int channel, int x, int y) const
+    {
+        return mDepth == 16 ? mChannels16[channel][index(x, y)] : mChannels8[channel][index(x, y)];
+    }
+    void setSample(int channel, int x, int y, uint16_t value)
+    {
+        if (mDepth == 16)
+            mChannels16[channel][index(x, y)] = value;
+        else
+            mChannels8[channel][index(x, y)] = static_cast<uint8_t>(value);
+    }
+    // The samples of a channel, row by row: channel8 for an 8-bit document,
+    // channel16 for a 16-bit one (the other is empty).
+    uint8_t* channel8(int c) { return mChannels8[c].data(); }
+    const uint8_t* channel8(int c) const { return mChannels8[c].data(); }
+    uint16_t* channel16(int c) { return mChannels16[c].data(); }
+    const uint16_t* channel16(int c) const { return mChannels16[c].data(); }
     void fill(int channel, uint16_t value);
 
     const std::vector<uint8_t>& iccProfile() const { return mIccProfile; }
@@ -76,8 +96,9 @@ private:
     int mHeight = 0;
     int mDepth = 8;
     Mode mMode = Mode::Grey;
-    using Samples = std::vector<uint16_t, ParallelMemory::DefaultInitAllocator<uint16_t>>;
-    std::vector<Samples> mChannels;
+    template <class T> using Channel = std::vector<T, ParallelMemory::DefaultInitAllocator<T>>;
+    std::vector<Channel<uint8_t>> mChannels8;
+    std::vector<Channel<uint16_t>> mChannels16;
     std::vector<uint8_t> mIccProfile;
     std::vector<uint8_t> mExif;
 };

@@ -405,16 +405,19 @@ FilterError CHostSimulator::serveRequests()
         const int w = RectWidth(r);
         tbb::parallel_for(0, RectHeight(r), [&](int y) {
             uint8_t* row = buffer.data() + static_cast<size_t>(rowBytes) * y;
+            const size_t offset = static_cast<size_t>(mDocument.width()) * (r.top + y) + r.left;
             for (int k = 0; k < planes; ++k) {
-                const uint16_t* in =
-                    mDocument.channel(lo + k) + static_cast<size_t>(mDocument.width()) * (r.top + y) + r.left;
                 if (depth == 16) {
+                    const uint16_t* in = mDocument.channel16(lo + k) + offset;
                     uint16_t* out = reinterpret_cast<uint16_t*>(row);
                     for (int x = 0; x < w; ++x)
                         out[x * planes + k] = in[x];
+                } else if (planes == 1) {
+                    std::memcpy(row, mDocument.channel8(lo) + offset, static_cast<size_t>(w));
                 } else {
+                    const uint8_t* in = mDocument.channel8(lo + k) + offset;
                     for (int x = 0; x < w; ++x)
-                        row[x * planes + k] = static_cast<uint8_t>(in[x]);
+                        row[x * planes + k] = in[x];
                 }
             }
         });
@@ -450,14 +453,18 @@ void CHostSimulator::writeBackOutput()
     const int planes = mOutput.planes;
     tbb::parallel_for(0, RectHeight(r), [&](int y) {
         const uint8_t* row = mOutput.buffer.data() + static_cast<size_t>(mOutput.rowBytes) * y;
+        const size_t offset = static_cast<size_t>(mDocument.width()) * (r.top + y) + r.left;
         for (int k = 0; k < planes; ++k) {
-            uint16_t* out =
-                mDocument.channel(mOutput.loPlane + k) + static_cast<size_t>(mDocument.width()) * (r.top + y) + r.left;
+            const int channel = mOutput.loPlane + k;
             if (deep) {
+                uint16_t* out = mDocument.channel16(channel) + offset;
                 const uint16_t* in = reinterpret_cast<const uint16_t*>(row);
                 for (int x = 0; x < w; ++x)
                     out[x] = in[x * planes + k];
+            } else if (planes == 1) {
+                std::memcpy(mDocument.channel8(channel) + offset, row, static_cast<size_t>(w));
             } else {
+                uint8_t* out = mDocument.channel8(channel) + offset;
                 for (int x = 0; x < w; ++x)
                     out[x] = row[x * planes + k];
             }

@@ -196,6 +196,23 @@ bool CImageFiles::Encode(const CHostDocument& document, Format format, const Wri
     return false;
 }
 
+bool CImageFiles::EncodeTo(const CHostDocument& document, Format format, const WriteOptions& options,
+                           const Sink& sink, std::string& error)
+{
+    if (format == Format::Ppm || format == Format::Pgm) {
+        if (!CanWrite(document, format, error))
+            return false;
+        try {
+            return CPnmFile::EncodeTo(document, format == Format::Pgm, sink, error);
+        } catch (const std::bad_alloc&) {
+            error = "not enough memory to write the image (" + Size(document.width(), document.height()) + ")";
+            return false;
+        }
+    }
+    Bytes bytes;
+    return Encode(document, format, options, bytes, error) && sink(bytes.data(), bytes.size(), error);
+}
+
 bool CImageFiles::Write(const CHostDocument& document, const std::string& path, Format format, std::string& error,
                         const WriteOptions& options)
 {

@@ -4,6 +4,7 @@
 #include "host/CHostDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,13 @@ public:
     // The file's bytes in memory; the error does not name a file.
     static bool Encode(const CHostDocument& document, Format format, const WriteOptions& options, Bytes& bytes,
                        std::string& error);
+    // Takes the next bytes of a file; false, with the reason, to stop.
+    using Sink = std::function<bool(const uint8_t* bytes, size_t size, std::string& error)>;
+    // The file's bytes handed to the sink in order: PGM and PPM a piece at
+    // a time, made while the sink takes the piece before, the other
+    // formats whole. False with the encoder's or the sink's reason.
+    static bool EncodeTo(const CHostDocument& document, Format format, const WriteOptions& options,
+                         const Sink& sink, std::string& error);
     // Writes the file in place (CImageOutput writes it whole or not at all).
     static bool Write(const CHostDocument& document, const std::string& path, Format format, std::string& error,
                       const WriteOptions& options);

@@ -14,11 +14,11 @@
 namespace {
 
 // All of the bytes, or the system's reason why not.
-bool WriteAll(int fd, const CImageFiles::Bytes& bytes, std::string& why)
+bool WriteAll(int fd, const uint8_t* bytes, size_t size, std::string& why)
 {
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -41,12 +41,37 @@ CImageOutput::Result WriteStream(int fd, const CImageFiles::Bytes& bytes, std::s
 {
     if (!CInterrupt::BeginCommit())
         return CImageOutput::Result::Interrupted;
-    const bool written = WriteAll(fd, bytes, why);
+    const bool written = WriteAll(fd, bytes.data(), bytes.size(), why);
     CInterrupt::EndCommit();
     return written ? CImageOutput::Result::Written : CImageOutput::Result::Failed;
 }
 
-CImageOutput::Result WriteRenamed(const std::string& output, const CImageFiles::Bytes& bytes, std::string& why)
+// Puts the finished file in OUTPUT's place in one step. An existing OUTPUT
+// is swapped with it and then removed, rather than renamed over: on ext4 a
+// rename that replaces a file makes the caller start writing the new one
+// out to the disk first (tens of milliseconds for a photo), where the swap
+// leaves that to the system's own time, as for any file the tools write
+// (none of them waits for the disk). OUTPUT is the old file or the new one
+// at every moment either way.
+bool Replace(const std::string& temp, const std::string& output)
+{
+    // Only a file or a link is swapped: what else came there is refused by
+    // the rename as before.
+    struct stat info;
+    const bool replaceable =
+        lstat(output.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
+    if (replaceable && renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, output.c_str(), RENAME_EXCHANGE) == 0) {
+        unlink(temp.c_str());
+        return true;
+    }
+    // No file to replace, or a filesystem without the swap.
+    return std::rename(temp.c_str(), output.c_str()) == 0;
+}
+
+// The file is written beside OUTPUT as it is encoded, and stops at a signal.
+CImageOutput::Result WriteRenamed(const CHostDocument& document, const std::string& output,
+                                  CImageFiles::Format format, const CImageFiles::WriteOptions& options,
+                                  std::string& why)
 {
     const std::string folder = CImageOutput::FolderOf(output);
     std::string temp = folder + "/." + CImageOutput::FileNameOf(output) + ".XXXXXX";
@@ -59,20 +84,28 @@ CImageOutput::Result WriteRenamed(const std::string& output, const CImageFiles::
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    bool written = WriteAll(fd, bytes, why);
+    bool interrupted = false;
+    const CImageFiles::Sink sink = [&](const uint8_t* bytes, size_t size, std::string& reason) {
+        if (CInterrupt::Requested()) {
+            interrupted = true;
+            return false;
+        }
+        return WriteAll(fd, bytes, size, reason);
+    };
+    bool written = CImageFiles::EncodeTo(document, format, options, sink, why);
     if (close(fd) != 0 && written) {
         why = std::strerror(errno);
         written = false;
     }
     if (!written) {
         unlink(temp.c_str());
-        return CImageOutput::Result::Failed;
+        return interrupted ? CImageOutput::Result::Interrupted : CImageOutput::Result::Failed;
     }
     if (!CInterrupt::BeginCommit()) {
         unlink(temp.c_str());
         return CImageOutput::Result::Interrupted;
     }
-    const bool renamed = std::rename(temp.c_str(), output.c_str()) == 0;
+    const bool renamed = Replace(temp, output);
     if (!renamed) {
         why = std::strerror(errno);
         unlink(temp.c_str());
@@ -176,15 +209,17 @@ CImageOutput::Result CImageOutput::Write(const CHostDocument& document, const st
 {
     if (CInterrupt::Requested())
         return Result::Interrupted;
-    CImageFiles::Bytes bytes;
     std::string why;
     Result result = Result::Failed;
-    if (CImageFiles::Encode(document, format, options, bytes, why)) {
+    if (output != kStandardOutput && !IsStream(output)) {
+        result = WriteRenamed(document, output, format, options, why);
+    } else if (CImageFiles::Bytes bytes; CImageFiles::Encode(document, format, options, bytes, why)) {
+        // A stream gets nothing until the whole file is made.
         if (CInterrupt::Requested()) {
             result = Result::Interrupted;
         } else if (output == kStandardOutput) {
             result = WriteStream(STDOUT_FILENO, bytes, why);
-        } else if (IsStream(output)) {
+        } else {
             const int fd = open(output.c_str(), O_WRONLY | O_CLOEXEC);
             if (fd < 0) {
                 why = std::strerror(errno);
@@ -195,8 +230,6 @@ CImageOutput::Result CImageOutput::Write(const CHostDocument& document, const st
                     result = Result::Failed;
                 }
             }
-        } else {
-            result = WriteRenamed(output, bytes, why);
         }
     }
     if (result == Result::Failed)

@@ -7,11 +7,11 @@
 #include <vector>
 
 // Where a tool's result image goes. A file appears only when it is whole:
-// the image is encoded in memory, written to a new file beside OUTPUT and
-// renamed to it, and an interrupt (see CInterrupt) that comes at any point
-// before the rename leaves nothing. Standard output ("-"), a named pipe or
-// a device gets the bytes once they are all encoded. An input file is
-// never overwritten.
+// the image is written to a new file beside OUTPUT as it is encoded and
+// then put in OUTPUT's place in one step, and an interrupt (see
+// CInterrupt) that comes at any point before that leaves nothing. Standard
+// output ("-"), a named pipe or a device gets the bytes once they are all
+// encoded. An input file is never overwritten.
 class CImageOutput
 {
 public:

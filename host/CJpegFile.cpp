@@ -150,14 +150,14 @@ void ConvertRows(const SRowLayout& layout, JSAMPARRAY rows, JDIMENSION first, JD
         const JSAMPLE* in = rows[r];
         const size_t offset = size_t(w) * (first + r);
         if (layout.space == JCS_GRAYSCALE) {
-            uint16_t* grey = document.channel(0) + offset;
+            uint8_t* grey = document.channel8(0) + offset;
             for (JDIMENSION x = 0; x < w; ++x)
                 grey[x] = in[x];
             continue;
         }
-        uint16_t* red = document.channel(0) + offset;
-        uint16_t* green = document.channel(1) + offset;
-        uint16_t* blue = document.channel(2) + offset;
+        uint8_t* red = document.channel8(0) + offset;
+        uint8_t* green = document.channel8(1) + offset;
+        uint8_t* blue = document.channel8(2) + offset;
         if (layout.space == JCS_RGB) {
             for (JDIMENSION x = 0; x < w; ++x) {
                 red[x] = in[3 * x];
@@ -169,7 +169,7 @@ void ConvertRows(const SRowLayout& layout, JSAMPARRAY rows, JDIMENSION first, JD
                 const unsigned k = layout.inverted ? in[4 * x + 3] : 255u - in[4 * x + 3];
                 for (int c = 0; c < 3; ++c) {
                     const unsigned ink = layout.inverted ? in[4 * x + c] : 255u - in[4 * x + c];
-                    (c == 0 ? red : c == 1 ? green : blue)[x] = static_cast<uint16_t>(ink * k / 255u);
+                    (c == 0 ? red : c == 1 ? green : blue)[x] = static_cast<uint8_t>(ink * k / 255u);
                 }
             }
         }
@@ -339,9 +339,15 @@ bool EncodeRows(SEncoder& e, const CHostDocument& document, int quality, int fir
             JSAMPLE* out = rows[r];
             const size_t offset = size_t(w) * (size_t(first) + done + r);
             for (int c = 0; c < components; ++c) {
-                const uint16_t* in = document.channel(c) + offset;
-                for (int x = 0; x < w; ++x)
-                    out[x * components + c] = static_cast<JSAMPLE>(deep ? CHostDocument::To8(in[x]) : in[x]);
+                if (deep) {
+                    const uint16_t* in = document.channel16(c) + offset;
+                    for (int x = 0; x < w; ++x)
+                        out[x * components + c] = static_cast<JSAMPLE>(CHostDocument::To8(in[x]));
+                } else {
+                    const uint8_t* in = document.channel8(c) + offset;
+                    for (int x = 0; x < w; ++x)
+                        out[x * components + c] = in[x];
+                }
             }
         }
         jpeg_write_scanlines(&e.info, rows, n);

@@ -122,13 +122,14 @@ void ConvertRow(const SReader& r, const png_byte* in, png_uint_32 y, CHostDocume
 {
     const size_t offset = size_t(r.width) * y;
     for (int c = 0; c < r.channels; ++c) {
-        uint16_t* out = document.channel(c) + offset;
         if (r.bitDepth == 16) {
+            uint16_t* out = document.channel16(c) + offset;
             for (png_uint_32 x = 0; x < r.width; ++x) {
                 const size_t i = (size_t(x) * r.channels + c) * 2;
                 out[x] = CHostDocument::FromFile16(static_cast<uint16_t>(in[i] << 8 | in[i + 1]));
             }
         } else {
+            uint8_t* out = document.channel8(c) + offset;
             for (png_uint_32 x = 0; x < r.width; ++x)
                 out[x] = in[size_t(x) * r.channels + c];
         }
@@ -221,8 +222,8 @@ bool WriteImage(SWriter& w, const CHostDocument& document, png_byte* row)
     for (int y = 0; y < document.height(); ++y) {
         const size_t offset = size_t(width) * y;
         for (int c = 0; c < channels; ++c) {
-            const uint16_t* in = document.channel(c) + offset;
             if (deep) {
+                const uint16_t* in = document.channel16(c) + offset;
                 for (int x = 0; x < width; ++x) {
                     const size_t i = (size_t(x) * channels + c) * 2;
                     const uint16_t v = CHostDocument::ToFile16(in[x]);
@@ -230,8 +231,9 @@ bool WriteImage(SWriter& w, const CHostDocument& document, png_byte* row)
                     row[i + 1] = static_cast<png_byte>(v & 0xff);
                 }
             } else {
+                const uint8_t* in = document.channel8(c) + offset;
                 for (int x = 0; x < width; ++x)
-                    row[size_t(x) * channels + c] = static_cast<png_byte>(in[x]);
+                    row[size_t(x) * channels + c] = in[x];
             }
         }
         png_write_row(w.png, row);

@@ -279,12 +279,15 @@ bool CTiffFile::Read(const CImageSource& source, const CImageFiles::ReadOptions&
                 if (TIFFReadScanline(tif.get(), line.data(), y, static_cast<uint16_t>(pass)) < 0)
                     return refuse(Damaged(file, "cannot read the TIFF image data"));
                 for (int k = 0; k < perLine; ++k) {
-                    uint16_t* out = read.channel(separate ? pass : k) + size_t(width) * y;
+                    const int channel = separate ? pass : k;
+                    const size_t offset = size_t(width) * y;
                     if (bits == 16) {
+                        uint16_t* out = read.channel16(channel) + offset;
                         const uint16_t* in = reinterpret_cast<const uint16_t*>(line.data());
                         for (uint32_t x = 0; x < width; ++x)
                             out[x] = CHostDocument::FromFile16(in[size_t(x) * perLine + k]);
                     } else {
+                        uint8_t* out = read.channel8(channel) + offset;
                         for (uint32_t x = 0; x < width; ++x)
                             out[x] = line[size_t(x) * perLine + k];
                     }
@@ -360,14 +363,16 @@ bool CTiffFile::Encode(const CHostDocument& document, CImageFiles::Bytes& bytes,
     std::vector<uint8_t> line(static_cast<size_t>(w) * samples * (deep ? 2 : 1));
     for (int y = 0; y < h; ++y) {
         for (int c = 0; c < samples; ++c) {
-            const uint16_t* in = document.channel(c) + size_t(w) * y;
+            const size_t offset = size_t(w) * y;
             if (deep) {
+                const uint16_t* in = document.channel16(c) + offset;
                 uint16_t* out = reinterpret_cast<uint16_t*>(line.data());
                 for (int x = 0; x < w; ++x)
                     out[size_t(x) * samples + c] = CHostDocument::ToFile16(in[x]);
             } else {
+                const uint8_t* in = document.channel8(c) + offset;
                 for (int x = 0; x < w; ++x)
-                    line[size_t(x) * samples + c] = static_cast<uint8_t>(in[x]);
+                    line[size_t(x) * samples + c] = in[x];
             }
         }
         if (TIFFWriteScanline(tif.get(), line.data(), uint32_t(y), 0) < 0) {

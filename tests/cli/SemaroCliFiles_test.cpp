@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -171,6 +172,42 @@ TEST(SemaroCliFiles, AnOutputThatCannotBeWrittenSaysWhy)
         EXPECT_EQ(QString::fromUtf8(run.err), k.message);
     }
     EXPECT_EQ(Entries(dir.path()), QStringList{"notes.txt"});
+}
+
+TEST(SemaroCliFiles, AnExistingOutputIsReplacedAndItsOtherNamesKeepTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString input = WritePpm(dir, "in.ppm", 40, 30);
+    const QString fresh = dir.filePath("fresh.ppm");
+    ASSERT_EQ(Semaro({"enhance", input, fresh}).exitCode, 0);
+    const QByteArray old("old\n");
+    ASSERT_TRUE(WriteAll(dir.filePath("kept.txt"), old));
+    // The name itself is replaced, as a rename over it replaces it: a link
+    // there is not followed, and the file's other names keep the old file.
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const QString& output)> make;
+    };
+    const Case cases[] = {
+        {"a file", [&](const QString& output) { return WriteAll(output, old); }},
+        {"a symbolic link", [&](const QString& output) { return QFile::link(dir.filePath("kept.txt"), output); }},
+        {"a hard link", [&](const QString& output) {
+             return link(dir.filePath("kept.txt").toLocal8Bit().constData(), output.toLocal8Bit().constData()) == 0;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString output = dir.filePath("out.ppm");
+        ASSERT_TRUE(k.make(output));
+        const SToolRun run = Semaro({"enhance", input, output});
+        ASSERT_EQ(run.exitCode, 0) << run.errText();
+        EXPECT_FALSE(QFileInfo(output).isSymLink());
+        EXPECT_EQ(ReadAll(output), ReadAll(fresh));
+        EXPECT_EQ(ReadAll(dir.filePath("kept.txt")), old);
+        EXPECT_EQ(Entries(dir.path()), (QStringList{"fresh.ppm", "in.ppm", "kept.txt", "out.ppm"}));
+        ASSERT_TRUE(QFile::remove(output));
+    }
 }
 
 TEST(SemaroCliFiles, AFolderRunGoesOnPastABadFileAndNeverOverwritesAnInput)

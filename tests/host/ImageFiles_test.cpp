@@ -5,6 +5,7 @@
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
 #include "host/CImageSource.h"
+#include "host/CPnmFile.h"
 
 #include <QColorSpace>
 #include <QDir>
@@ -386,6 +387,51 @@ TEST_F(ImageFilesTest, PgmAndPpmRoundTripAndReadOtherWritersFiles)
     EXPECT_EQ(other.sample(0, 2, 0), 32767);
 }
 
+TEST(PnmFile, PiecesMakeTheWholeFileInOrder)
+{
+    struct Case
+    {
+        int channels, depth;
+        bool grey; // written as PGM
+    };
+    const Case cases[] = {{1, 8, true}, {1, 16, true}, {1, 8, false}, {2, 16, false}, {3, 8, false}, {4, 16, false}};
+    // Smaller than a row, rows with a remainder, and the whole file at once.
+    const size_t pieceSizes[] = {1, 100, CPnmFile::kPieceBytes};
+    for (const Case& k : cases) {
+        const CHostDocument doc = PatternDocument(13, 23, k.channels, k.depth, k.channels <= 2 ? Mode::Grey : Mode::Rgb);
+        CImageFiles::Bytes whole;
+        std::string error;
+        ASSERT_TRUE(CPnmFile::Encode(doc, k.grey, whole, error));
+        for (size_t pieceBytes : pieceSizes) {
+            SCOPED_TRACE(std::to_string(k.channels) + " channels at " + std::to_string(k.depth) + " bits, pieces of " +
+                         std::to_string(pieceBytes));
+            std::string pieces;
+            int calls = 0;
+            const auto sink = [&](const uint8_t* bytes, size_t size, std::string&) {
+                pieces.append(reinterpret_cast<const char*>(bytes), size);
+                ++calls;
+                return true;
+            };
+            ASSERT_TRUE(CPnmFile::EncodeTo(doc, k.grey, sink, error, pieceBytes));
+            EXPECT_EQ(pieces, std::string(whole.begin(), whole.end()));
+            EXPECT_EQ(calls > 2, pieceBytes < CPnmFile::kPieceBytes); // the header, then one piece or several
+        }
+    }
+    // A sink that refuses ends the encoding with its reason.
+    const CHostDocument doc = PatternDocument(13, 7, 3, 8, Mode::Rgb);
+    int calls = 0;
+    std::string error;
+    EXPECT_FALSE(CPnmFile::EncodeTo(
+        doc, false,
+        [&](const uint8_t*, size_t, std::string& reason) {
+            reason = "disk full";
+            return ++calls < 2;
+        },
+        error, 40));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(error, "disk full");
+}
+
 TEST_F(ImageFilesTest, ReadSaysWhatIsWrongWithAFile)
 {
     struct Case
@@ -520,10 +566,10 @@ TEST_F(ImageFilesTest, RunningOutOfMemoryWhileReadingIsReportedWithTheSize)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
 #endif
-    // Legal 8000 x 8000 grey files, each far smaller than its document
-    // (128 MB); the reader is told memory is plenty, so the allocation
-    // itself must fail and be reported.
-    constexpr uint32_t kSide = 8000;
+    // Legal 12000 x 12000 grey files, each far smaller than its document
+    // (144 MB at 8 bits); the reader is told memory is plenty, so the
+    // allocation itself must fail and be reported.
+    constexpr uint32_t kSide = 12000;
     struct Case
     {
         const char* name;
@@ -556,7 +602,7 @@ TEST_F(ImageFilesTest, RunningOutOfMemoryWhileReadingIsReportedWithTheSize)
             read = CImageFiles::Read(source, doc, error, plenty);
         }
         EXPECT_FALSE(read);
-        EXPECT_EQ(error, "not enough memory to read " + file + " (8000 \u00d7 8000)");
+        EXPECT_EQ(error, "not enough memory to read " + file + " (12000 \u00d7 12000)");
         EXPECT_TRUE(doc.empty());
     }
 }
