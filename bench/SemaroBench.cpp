@@ -550,6 +550,9 @@ bool commandSection(const SOptions& options, const CARGBPlane& photo)
     for (int run = 0; run < options.runs; ++run) {
         double ms = 0;
         long kb = 0;
+        // Each run writes a new file, as a user's first run does: replacing
+        // an existing one costs the file system's own flush of the new data.
+        std::remove(out.c_str());
         if (!runCommand({options.semaro, "enhance", "--quiet", in, out}, ms, kb)) {
             std::fprintf(stderr, "semaro enhance failed\n");
             return false;
@@ -566,6 +569,7 @@ bool commandSection(const SOptions& options, const CARGBPlane& photo)
         for (int run = 0; run < std::min(options.runs, 3); ++run) {
             double ms = 0;
             long kb = 0;
+            std::remove(out.c_str());
             runCommand({"convert", in, "-auto-level", "-auto-gamma", "-enhance", "-modulate", "100,120", out}, ms, kb);
             times.push_back(ms);
         }

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string>
@@ -441,6 +442,11 @@ int main(int argc, char** argv)
         // what is left of the work around them.
         Complain("not enough memory");
         return kExitBadInput;
+    } catch (const std::exception& e) {
+        // A resource the system refused (threads under an address-space
+        // limit, say): one line, never an abort.
+        Complain(e.what());
+        return kExitRunFailed;
     }
     return UsageError("unknown command '" + command + "' (expected enhance, modes or montage)");
 }

@@ -46,25 +46,13 @@ CImageOutput::Result WriteStream(int fd, const CImageFiles::Bytes& bytes, std::s
     return written ? CImageOutput::Result::Written : CImageOutput::Result::Failed;
 }
 
-// Puts the finished file in OUTPUT's place in one step. An existing OUTPUT
-// is swapped with it and then removed, rather than renamed over: on ext4 a
-// rename that replaces a file makes the caller start writing the new one
-// out to the disk first (tens of milliseconds for a photo), where the swap
-// leaves that to the system's own time, as for any file the tools write
-// (none of them waits for the disk). OUTPUT is the old file or the new one
-// at every moment either way.
+// Puts the finished file in OUTPUT's place in one step: OUTPUT is the old
+// file or the new one at every moment. A plain rename, even where it costs
+// the file system's flush of the new data before it replaces a file (ext4
+// does that so that a power cut right after it never leaves an empty file
+// where a photo was).
 bool Replace(const std::string& temp, const std::string& output)
 {
-    // Only a file or a link is swapped: what else came there is refused by
-    // the rename as before.
-    struct stat info;
-    const bool replaceable =
-        lstat(output.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode));
-    if (replaceable && renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, output.c_str(), RENAME_EXCHANGE) == 0) {
-        unlink(temp.c_str());
-        return true;
-    }
-    // No file to replace, or a filesystem without the swap.
     return std::rename(temp.c_str(), output.c_str()) == 0;
 }
 

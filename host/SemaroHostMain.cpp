@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -355,5 +356,10 @@ int main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         Complain("not enough memory");
         return kExitBadInput;
+    } catch (const std::exception& e) {
+        // A resource the system refused (threads under an address-space
+        // limit, say): one line, never an abort.
+        Complain(e.what());
+        return kExitRunFailed;
     }
 }
