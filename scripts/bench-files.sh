@@ -41,6 +41,7 @@ for ((r = 1; r <= runs; r++)); do
   folder+=("$(timed "$semaro" enhance --quiet --output-dir "$work/out-folder" "$work"/photos/*.jpg)")
   loop+=("$(timed bash -c 'for f in "$2"/photos/*.jpg; do "$1" enhance --quiet "$f" "$2/out-loop/${f##*/}" || exit 1; done' \
     _ "$semaro" "$work")")
+  rm -f "$work/out.ppm" "$work/out.jpg"
   ppm+=("$(timed "$semaro" enhance --quiet "$work/big.ppm" "$work/out.ppm")")
   jpeg+=("$(timed "$semaro" enhance --quiet "$work/big.jpg" "$work/out.jpg")")
 done
