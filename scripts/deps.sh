@@ -6,7 +6,7 @@ set -euo pipefail
 # Qt's platform plugins (offscreen, xcb) are only a recommendation of its GUI
 # library, and recommendations are not installed: name them.
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config xz-utils
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libtbb-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
