@@ -45,41 +45,19 @@ void ProcessSizes(uint64_t& addressSpace, uint64_t& data)
     }
 }
 
-// The tightest limit of the control groups the process belongs to, less
-// their use: version 2 groups up to the root of the hierarchy, or the
-// memory controller of version 1.
-uint64_t ControlGroupRemaining()
+// The page cache of a group's files, which the kernel takes back before it
+// refuses memory; a group's usage counts it, and after much reading or
+// writing the usage of a limited group sits at its limit.
+uint64_t ReclaimableFileCache(const std::string& statFile, const std::string& activeKey,
+                              const std::string& inactiveKey)
 {
-    uint64_t remaining = kUnlimited;
-    std::ifstream in("/proc/self/cgroup");
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t first = line.find(':');
-        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-        if (second == std::string::npos)
-            continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        std::string path = line.substr(second + 1);
-        if (controllers.empty()) {
-            for (;;) {
-                const std::string folder = "/sys/fs/cgroup" + (path == "/" ? std::string() : path);
-                const uint64_t limit = ReadLimitFile(folder + "/memory.max");
-                if (limit != kUnlimited)
-                    remaining = std::min(remaining, Remaining(limit, ReadLimitFile(folder + "/memory.current")));
-                if (path.empty() || path == "/")
-                    break;
-                const size_t slash = path.find_last_of('/');
-                path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-            }
-        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
-            const std::string folder = "/sys/fs/cgroup/memory" + (path == "/" ? std::string() : path);
-            const uint64_t limit = ReadLimitFile(folder + "/memory.limit_in_bytes");
-            // Version 1 reports "no limit" as a huge number.
-            if (limit != kUnlimited && limit < (uint64_t(1) << 60))
-                remaining = std::min(remaining, Remaining(limit, ReadLimitFile(folder + "/memory.usage_in_bytes")));
-        }
-    }
-    return remaining;
+    std::ifstream in(statFile);
+    std::string key;
+    uint64_t value = 0, cache = 0;
+    while (in >> key >> value)
+        if (key == activeKey || key == inactiveKey)
+            cache += value;
+    return cache;
 }
 
 } // namespace
@@ -97,7 +75,57 @@ uint64_t CMemoryBudget::Available()
         available = std::min(available, Remaining(limit.rlim_cur, addressSpace));
     if (getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         available = std::min(available, Remaining(limit.rlim_cur, data));
-    return std::min(available, ControlGroupRemaining());
+    return std::min(available, ControlGroupRemaining("/proc/self/cgroup", "/sys/fs/cgroup"));
+}
+
+uint64_t CMemoryBudget::ControlGroupRemaining(const std::string& membership, const std::string& root)
+{
+    uint64_t remaining = kUnlimited;
+    std::ifstream in(membership);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t first = line.find(':');
+        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        std::string path = line.substr(second + 1);
+        if (controllers.empty()) {
+            // Version 2: every group up to the root of the hierarchy.
+            for (;;) {
+                const std::string folder = root + (path == "/" ? std::string() : path);
+                const uint64_t limit = ReadLimitFile(folder + "/memory.max");
+                if (limit != kUnlimited) {
+                    const uint64_t usage = ReadLimitFile(folder + "/memory.current");
+                    const uint64_t cache = ReclaimableFileCache(folder + "/memory.stat", "active_file", "inactive_file");
+                    const uint64_t used = usage == kUnlimited ? 0 : usage - std::min(usage, cache);
+                    remaining = std::min(remaining, Remaining(limit, used));
+                }
+                if (path.empty() || path == "/")
+                    break;
+                const size_t slash = path.find_last_of('/');
+                path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+            }
+        } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            // Version 1: the memory controller's own hierarchy, whose usage
+            // and statistics already include the groups below.
+            std::string folder = root + "/memory" + (path == "/" ? std::string() : path);
+            // In a container the hierarchy is often mounted at the group
+            // itself, so that the named folder does not exist below it.
+            if (access(folder.c_str(), F_OK) != 0)
+                folder = root + "/memory";
+            const uint64_t limit = ReadLimitFile(folder + "/memory.limit_in_bytes");
+            // "No limit" is a huge number here.
+            if (limit != kUnlimited && limit < (uint64_t(1) << 60)) {
+                const uint64_t usage = ReadLimitFile(folder + "/memory.usage_in_bytes");
+                const uint64_t cache =
+                    ReclaimableFileCache(folder + "/memory.stat", "total_active_file", "total_inactive_file");
+                const uint64_t used = usage == kUnlimited ? 0 : usage - std::min(usage, cache);
+                remaining = std::min(remaining, Remaining(limit, used));
+            }
+        }
+    }
+    return remaining;
 }
 
 void CMemoryBudget::FitAllocatorToLimits()

@@ -12,6 +12,11 @@ class CMemoryBudget
 {
 public:
     static uint64_t Available();
+    // The tightest memory limit of the control groups named in `membership`
+    // (a /proc/PID/cgroup file), less their use without the file cache the
+    // kernel can take back; UINT64_MAX without a limit. `root` is where the
+    // hierarchies are mounted.
+    static uint64_t ControlGroupRemaining(const std::string& membership, const std::string& root);
     // Under a limit of the address space or the data size, the C library's
     // memory pools per thread (64 MB of address space each) would take the
     // limit before any image could: one pool then serves all threads.

@@ -3,11 +3,9 @@
 # when they are missing. Uses sudo when not run as root.
 set -euo pipefail
 
-# Qt's platform plugins (offscreen, xcb) are only a recommendation of its GUI
-# library, and recommendations are not installed: name them.
 packages=(
   cmake ninja-build g++ pkg-config xz-utils
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
   libtbb-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick

@@ -190,8 +190,12 @@ TEST_F(Driver, AReceiverThatDoesNotReleaseBlocksTheNextReport)
                      Qt::DirectConnection);
     // Run on another thread so this one can watch it wait.
     std::thread runner([&] { core.run(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (reports.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    // Given time to go on, it stays at "Duplicating Input Plane".
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(reports.load(), 1);  // stuck at "Duplicating Input Plane"
+    EXPECT_EQ(reports.load(), 1);
     for (int i = 0; i < 4; ++i)
         core.stepSemaphore().release();
     released = true;

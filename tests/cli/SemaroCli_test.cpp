@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -145,6 +148,18 @@ TEST(SemaroCli, BadInputGetsOneLineExitTwoAndNoOutput)
     }
 }
 
+// Whether the process has a handler for the signal, from the kernel's view
+// of it (the caught-signals mask of /proc/PID/status).
+bool CatchesSignal(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
 TEST(SemaroCli, InterruptCancelsAndLeavesNoOutput)
 {
     QTemporaryDir dir;
@@ -155,7 +170,13 @@ TEST(SemaroCli, InterruptCancelsAndLeavesNoOutput)
     QProcess process;
     process.start(SEMARO_CLI_EXE, {"enhance", "--threads", "1", input, output});
     ASSERT_TRUE(process.waitForStarted());
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // Interrupt once the tool catches the signal (before that it would just
+    // die of it): its reading and processing take seconds on one thread.
+    const pid_t pid = static_cast<pid_t>(process.processId());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!CatchesSignal(pid, SIGINT) && process.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before it could be interrupted";
     kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(120000));
