@@ -60,6 +60,17 @@ uint64_t ReclaimableFileCache(const std::string& statFile, const std::string& ac
     return cache;
 }
 
+// What a group with a limit leaves: the limit less the group's usage
+// without its reclaimable cache.
+uint64_t GroupRemaining(uint64_t limit, const std::string& usageFile, const std::string& statFile,
+                        const std::string& activeKey, const std::string& inactiveKey)
+{
+    const uint64_t usage = ReadLimitFile(usageFile);
+    if (usage == kUnlimited)
+        return limit;
+    return Remaining(limit, usage - std::min(usage, ReclaimableFileCache(statFile, activeKey, inactiveKey)));
+}
+
 } // namespace
 
 uint64_t CMemoryBudget::Available()
@@ -95,12 +106,10 @@ uint64_t CMemoryBudget::ControlGroupRemaining(const std::string& membership, con
             for (;;) {
                 const std::string folder = root + (path == "/" ? std::string() : path);
                 const uint64_t limit = ReadLimitFile(folder + "/memory.max");
-                if (limit != kUnlimited) {
-                    const uint64_t usage = ReadLimitFile(folder + "/memory.current");
-                    const uint64_t cache = ReclaimableFileCache(folder + "/memory.stat", "active_file", "inactive_file");
-                    const uint64_t used = usage == kUnlimited ? 0 : usage - std::min(usage, cache);
-                    remaining = std::min(remaining, Remaining(limit, used));
-                }
+                if (limit != kUnlimited)
+                    remaining = std::min(remaining, GroupRemaining(limit, folder + "/memory.current",
+                                                                   folder + "/memory.stat", "active_file",
+                                                                   "inactive_file"));
                 if (path.empty() || path == "/")
                     break;
                 const size_t slash = path.find_last_of('/');
@@ -116,13 +125,10 @@ uint64_t CMemoryBudget::ControlGroupRemaining(const std::string& membership, con
                 folder = root + "/memory";
             const uint64_t limit = ReadLimitFile(folder + "/memory.limit_in_bytes");
             // "No limit" is a huge number here.
-            if (limit != kUnlimited && limit < (uint64_t(1) << 60)) {
-                const uint64_t usage = ReadLimitFile(folder + "/memory.usage_in_bytes");
-                const uint64_t cache =
-                    ReclaimableFileCache(folder + "/memory.stat", "total_active_file", "total_inactive_file");
-                const uint64_t used = usage == kUnlimited ? 0 : usage - std::min(usage, cache);
-                remaining = std::min(remaining, Remaining(limit, used));
-            }
+            if (limit != kUnlimited && limit < (uint64_t(1) << 60))
+                remaining = std::min(remaining, GroupRemaining(limit, folder + "/memory.usage_in_bytes",
+                                                               folder + "/memory.stat", "total_active_file",
+                                                               "total_inactive_file"));
         }
     }
     return remaining;
