@@ -1,3 +1,4 @@
+#include "DebugMbox.h"
 #include "LogCapture.h"
 #include "MessageBoxRecorder.h"
 
@@ -11,19 +12,6 @@
 #include <sstream>
 
 namespace {
-
-class DebugMbox
-{
-public:
-    explicit DebugMbox(bool on)
-    {
-        if (on)
-            setenv("SEMARO_DEBUG_MBOX", "1", 1);
-        else
-            unsetenv("SEMARO_DEBUG_MBOX");
-    }
-    ~DebugMbox() { unsetenv("SEMARO_DEBUG_MBOX"); }
-};
 
 bool isReset(const CUserParams& p)
 {

@@ -1,5 +1,6 @@
 #include "presets/CPresetStore.h"
 
+#include "DebugMbox.h"
 #include "HandBuiltPane.h"
 #include "LogCapture.h"
 #include "MessageBoxRecorder.h"
@@ -52,19 +53,6 @@ void writeSettingsFile(const QString& body)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(body.toUtf8());
 }
-
-class DebugMbox
-{
-public:
-    explicit DebugMbox(bool on)
-    {
-        if (on)
-            setenv("SEMARO_DEBUG_MBOX", "1", 1);
-        else
-            unsetenv("SEMARO_DEBUG_MBOX");
-    }
-    ~DebugMbox() { unsetenv("SEMARO_DEBUG_MBOX"); }
-};
 
 class PresetStoreTest : public ::testing::Test
 {
