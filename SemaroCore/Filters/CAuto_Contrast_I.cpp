@@ -1,6 +1,7 @@
 #include "SemaroCore/Filters/CAuto_Contrast_I.h"
 
 #include "SemaroCore/Filters/PixelMath.h"
+#include "SemaroCore/Filters/SimdLanes.h"
 #include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -169,7 +170,7 @@ bool CAuto_Contrast_I::PreApply()
         mGainB[v] = static_cast<int>(static_cast<float>(v) * RatioB);
     }
     mGains.Set(mGainR, mGainG, mGainB);
-    mWide = WideLanes::Available();
+    mWide = SimdLanes::Wide();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "SemaroCore/Filters/PixelMath.h"
 #include "SemaroCore/Filters/RowMapping.h"
+#include "SemaroCore/Filters/SimdLanes.h"
 #include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 
@@ -89,7 +90,7 @@ void CChannelTables::Set(const int* red, const int* green, const int* blue)
                 mOverflowFromAValue = false;
         }
     }
-    mWide = WideLanes::Available();
+    mWide = SimdLanes::Wide();
 }
 
 void CChannelTables::MapRow(const CARGBPlane& input, CARGBPlane& output, unsigned y) const

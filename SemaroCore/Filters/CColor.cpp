@@ -1,5 +1,6 @@
 #include "SemaroCore/Filters/CColor.h"
 
+#include "SemaroCore/Filters/SimdLanes.h"
 #include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -49,7 +50,7 @@ bool CColor::PreApply()
         mRest = 1 - mAmount;
         mTint = {p.mColor_Value_R, p.mColor_Value_G, p.mColor_Value_B, mAmount, mRest};
         mBlend = BlendOf(mTint);
-        mWide = WideLanes::Available();
+        mWide = SimdLanes::Wide();
         return true;
     }
     Log(4, "Final_Touch_Mode_Enabled  %d.", p.Final_Touch_Mode_Enabled);
@@ -60,7 +61,7 @@ bool CColor::PreApply()
     mTouchRest = 1 - mTouchAmount;
     mTint = {p.mColor_Touch_Value_R, p.mColor_Touch_Value_G, p.mColor_Touch_Value_B, mTouchAmount, mTouchRest};
     mBlend = BlendOf(mTint);
-    mWide = WideLanes::Available();
+    mWide = SimdLanes::Wide();
     return true;
 }
 

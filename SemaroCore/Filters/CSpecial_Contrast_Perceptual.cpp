@@ -1,5 +1,6 @@
 #include "SemaroCore/Filters/CSpecial_Contrast_Perceptual.h"
 
+#include "SemaroCore/Filters/SimdLanes.h"
 #include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -67,7 +68,7 @@ bool CSpecial_Contrast_Perceptual::PreApply()
     mBlend.tint[1] = mTintG * mTintWeight;
     mBlend.tint[2] = mTintB * mTintWeight;
     mBlend.rest = mPixelWeight;
-    mWide = WideLanes::Available();
+    mWide = SimdLanes::Wide();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "SemaroCore/Filters/CTemperature.h"
 
 #include "SemaroCore/Filters/PixelMath.h"
+#include "SemaroCore/Filters/SimdLanes.h"
 #include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/Log.h"
@@ -87,7 +88,7 @@ bool CTemperature::PreApply()
     T = IndexOf(KelvinOf(mParams->Temperature_Value));
     for (int sum = 0; sum < kSums; ++sum)
         mWeights[sum] = WeightsFor(T, sum);
-    mWide = WideLanes::Available();
+    mWide = SimdLanes::Wide();
     return true;
 }
 

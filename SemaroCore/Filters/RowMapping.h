@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SemaroCore/Filters/PixelMath.h"
+#include "SemaroCore/Filters/SimdLanes.h"
 #include "SemaroCore/Filters/WideLanes.h"
 #include "Utility/CARGBPlane.h"
 
@@ -61,8 +62,7 @@ inline void MapChannelThroughTable(const uint8_t* __restrict in, uint8_t* __rest
 {
     size_t x = 0;
 #if defined(__x86_64__)
-    static const bool wide = WideLanes::Available();
-    if (wide)
+    if (SimdLanes::Wide())
         x = MapChannelThroughTableWide(in, out, count, table);
 #endif
     for (; x < count; ++x)

@@ -2,6 +2,7 @@
 
 #include "SemaroCore/Filters/PixelMath.h"
 #include "SemaroCore/Filters/RowMapping.h"
+#include "SemaroCore/Filters/SimdLanes.h"
 #include "SemaroCore/Filters/WideLanes.h"
 #include "SemaroCore/Histograms/HistoStep.h"
 #include "Utility/CARGBPlane.h"
@@ -257,7 +258,7 @@ bool Saturation::PreApply()
             }
         }
     } else {
-        mWide = WideLanes::Available();
+        mWide = SimdLanes::Wide();
         const bool boost = mValue > 500;
         const float a = alfa;
         mNewSaturation = std::make_unique<float[]>(kLevels * kLevels);

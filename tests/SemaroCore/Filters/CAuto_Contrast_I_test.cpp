@@ -46,22 +46,14 @@ protected:
 
     // Runs the filter on a copy of in (mIn), with original as the host's
     // image; the output (mOut) starts as a copy of in too.
-    // plainRows: the rows without their eight-pixel path.
     bool Run(CUserParams& p, const CARGBPlane& original, const CARGBPlane& in,
-             std::unique_ptr<CAuto_Contrast_I>* keep = nullptr, bool plainRows = false)
+             std::unique_ptr<CAuto_Contrast_I>* keep = nullptr)
     {
         CARGBPlaneProxyDirect proxy(original);
         mIn = std::make_unique<CARGBPlane>(in, "in");
         mOut = std::make_unique<CARGBPlane>(in, "out");
         auto f = std::make_unique<CAuto_Contrast_I>(&p, mIn.get(), mOut.get());
-        bool ok = false;
-        if (plainRows) {
-            ok = f->PreApply();
-            f->mWide = false;
-            ok = ok && f->DoApplyParallel() && f->PostApply();
-        } else {
-            ok = f->Apply();
-        }
+        const bool ok = f->Apply();
         if (keep)
             *keep = std::move(f);
         return ok;
@@ -222,14 +214,16 @@ TEST_F(AutoContrastI, TablesMatchTheDirectLawForEveryThreadCount)
     struct Input { const CARGBPlane* in; const CARGBPlane* original; };
     for (const Input& input : {Input{processed.get(), photo.get()}, Input{ramp.get(), rampOriginal.get()}}) {
         for (int threads : ThreadCountsToCompare())
-            for (bool plainRows : {false, true}) {
+            for (const RowPath& path : RowPathsToCompare()) {
                 CUserParams p = Running({150, 90, 110, 100, 100, 100});
                 p.mFade_Value = 300;
                 p.SemaroLevelValue = 600;
                 std::unique_ptr<CAuto_Contrast_I> f;
-                WithThreads(threads, [&] { ASSERT_TRUE(Run(p, *input.original, *input.in, &f, plainRows)); });
+                WithThreads(threads, [&] {
+                    WithRowPath(path, [&] { ASSERT_TRUE(Run(p, *input.original, *input.in, &f)); });
+                });
                 EXPECT_EQ(PlaneDifference(*mOut, *Reference(*f, *input.in, *input.original)), "")
-                    << threads << " threads" << (plainRows ? ", plain rows" : "");
+                    << threads << " threads, " << path;
             }
     }
 }

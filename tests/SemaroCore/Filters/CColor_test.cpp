@@ -140,19 +140,18 @@ TEST(CColor, PhotoMatchesThePlainLawForEveryThreadCountAndBothRows)
             const auto expected = MakePlaneFrom(image->mWidth, image->mHeight,
                                                 [&](int x, int y) { return PlainTint(PixelAt(*image, x, y), tint); });
             for (int threads : ThreadCountsToCompare())
-                for (bool plainRows : {false, true}) {
+                for (const RowPath& path : RowPathsToCompare()) {
                     CUserParams p = params;
                     CARGBPlane input(*image, "input"), output(*image, "output");
                     CColor filter(&p, &input, &output);
                     WithThreads(threads, [&] {
-                        ASSERT_TRUE(filter.PreApply());
-                        if (plainRows)
-                            filter.mWide = false;
-                        ASSERT_TRUE(filter.DoApplyParallel());
+                        WithRowPath(path, [&] {
+                            ASSERT_TRUE(filter.PreApply());
+                            ASSERT_TRUE(filter.DoApplyParallel());
+                        });
                     });
                     EXPECT_EQ(PlaneDifference(output, *expected), "")
-                        << "intensity " << c.intensity << ", " << threads << " threads"
-                        << (plainRows ? ", plain rows" : "");
+                        << "intensity " << c.intensity << ", " << threads << " threads, " << path;
                 }
         }
 }

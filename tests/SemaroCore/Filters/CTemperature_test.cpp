@@ -16,21 +16,12 @@ CUserParams TemperatureParams(float slider)
     return p;
 }
 
-// plainRows: the rows without their eight-pixel path.
-std::unique_ptr<CARGBPlane> RunTemperature(CUserParams& p, const CARGBPlane& image, bool* ran = nullptr,
-                                           bool plainRows = false)
+std::unique_ptr<CARGBPlane> RunTemperature(CUserParams& p, const CARGBPlane& image, bool* ran = nullptr)
 {
     CARGBPlane input(image, "input");
     auto output = std::make_unique<CARGBPlane>(image, "output");
     CTemperature filter(&p, &input, output.get());
-    bool ok = false;
-    if (plainRows) {
-        ok = filter.PreApply();
-        filter.mWide = false;
-        ok = ok && filter.DoApplyParallel() && filter.PostApply();
-    } else {
-        ok = filter.Apply();
-    }
+    const bool ok = filter.Apply();
     if (ran)
         *ran = ok;
     return output;
@@ -120,12 +111,12 @@ TEST(CTemperature, PhotoMatchesThePlainArithmeticForEveryThreadCount)
                 return v;
             });
             for (int threads : ThreadCountsToCompare())
-                for (bool plainRows : {false, true}) {
+                for (const RowPath& path : RowPathsToCompare()) {
                     CUserParams p = TemperatureParams(slider);
                     std::unique_ptr<CARGBPlane> out;
-                    WithThreads(threads, [&] { out = RunTemperature(p, *image, nullptr, plainRows); });
+                    WithThreads(threads, [&] { WithRowPath(path, [&] { out = RunTemperature(p, *image); }); });
                     EXPECT_EQ(PlaneDifference(*out, *expected), "")
-                        << "slider " << slider << ", " << threads << " threads" << (plainRows ? ", plain rows" : "");
+                        << "slider " << slider << ", " << threads << " threads, " << path;
                 }
         }
 }

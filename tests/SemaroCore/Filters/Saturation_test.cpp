@@ -151,22 +151,13 @@ CUserParams SaturationParams(float slider)
     return p;
 }
 
-// plainRows: the rows without their eight-pixel path.
 std::unique_ptr<CARGBPlane> RunSaturation(CUserParams& p, const CARGBPlane& image, bool* ran = nullptr,
-                                          const std::function<void(const Saturation&)>& inspect = {},
-                                          bool plainRows = false)
+                                          const std::function<void(const Saturation&)>& inspect = {})
 {
     CARGBPlane input(image, "input");
     auto output = std::make_unique<CARGBPlane>(image, "output");
     Saturation filter(&p, &input, output.get());
-    bool ok = false;
-    if (plainRows) {
-        ok = filter.PreApply();
-        filter.mWide = false;
-        ok = ok && filter.DoApplyParallel() && filter.PostApply();
-    } else {
-        ok = filter.Apply();
-    }
+    const bool ok = filter.Apply();
     if (ran)
         *ran = ok;
     if (inspect)
@@ -351,15 +342,15 @@ TEST(Saturation, PhotoGivesThePlainLawForEveryThreadCount)
                 EXPECT_NE(PlaneDifference(*plain, *image), "") << "slider " << slider;
             }
             for (int threads : ThreadCountsToCompare())
-                for (bool plainRows : {false, true}) {
+                for (const RowPath& path : RowPathsToCompare()) {
                     CUserParams p = SaturationParams(slider);
                     LogCapture log;
                     std::unique_ptr<CARGBPlane> out;
-                    WithThreads(threads, [&] { out = RunSaturation(p, *image, nullptr, {}, plainRows); });
+                    WithThreads(threads, [&] { WithRowPath(path, [&] { out = RunSaturation(p, *image); }); });
                     EXPECT_TRUE(log.hasLine("Saturation Filter complete."));
                     EXPECT_EQ(PlaneDifference(*out, *plain), "")
                         << image->mWidth << " x " << image->mHeight << ", slider " << slider << ", " << threads
-                        << " threads" << (plainRows ? ", plain rows" : "");
+                        << " threads, " << path;
                 }
         }
 }
