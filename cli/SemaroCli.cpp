@@ -7,6 +7,7 @@
 #include "Utility/CLoggerFile.h"
 #include "Utility/Log.h"
 #include "Utility/QtLogBridge.h"
+#include "host/CCommandTool.h"
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
 #include "host/CImageOutput.h"
@@ -29,11 +30,7 @@
 
 namespace {
 
-const char* const kProgram = "semaro";
-constexpr int kExitSuccess = 0;
-constexpr int kExitRunFailed = 1;
-constexpr int kExitBadInput = 2;
-constexpr int kExitInterrupted = 130;
+const CCommandTool kTool("semaro");
 
 const char* const kUsage = R"(Usage: semaro enhance [OPTION]... INPUT OUTPUT
        semaro enhance [OPTION]... --output-dir DIR INPUT...
@@ -83,18 +80,6 @@ Exit status: 0 on success, 1 if the run failed (with --output-dir: if any
 file failed), 2 for bad usage, a bad or unwritable file, an unknown mode or
 a bad value, 130 when interrupted.
 )";
-
-void Complain(const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-}
-
-int UsageError(const std::string& message)
-{
-    Complain(message);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
-    return kExitBadInput;
-}
 
 // Splits "--name=value" and takes a value from the next argument.
 class CArguments
@@ -217,8 +202,8 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
 
 int Interrupted(const std::string& what)
 {
-    Complain("interrupted; " + what + " not written");
-    return kExitInterrupted;
+    kTool.complain("interrupted; " + what + " not written");
+    return CCommandTool::kExitInterrupted;
 }
 
 int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
@@ -230,8 +215,8 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
     CImageFiles::Format format;
     if (!CImageOutput::FormatFor(output, options.format, format, error) ||
         !CImageOutput::CheckPath({input}, output, error)) {
-        Complain(error);
-        return kExitBadInput;
+        kTool.complain(error);
+        return CCommandTool::kExitBadInput;
     }
     CHostDocument document;
     CImageFiles::ReadOptions readOptions;
@@ -239,13 +224,13 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
     if (!CImageFiles::Read(input, document, error, readOptions)) {
         if (CInterrupt::Requested())
             return Interrupted(outputName);
-        Complain(error);
-        return kExitBadInput;
+        kTool.complain(error);
+        return CCommandTool::kExitBadInput;
     }
     if (!CEnhancement::CanEnhance(document, CImageSource::NameOf(input), error) ||
         !CImageOutput::Check(document, {input}, output, format, error)) {
-        Complain(error);
-        return kExitBadInput;
+        kTool.complain(error);
+        return CCommandTool::kExitBadInput;
     }
 
     std::unique_ptr<CProgressLine> progress;
@@ -258,23 +243,23 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
     if (outcome == CEnhancement::Outcome::Cancelled)
         return Interrupted(outputName);
     if (outcome != CEnhancement::Outcome::Done) {
-        Complain(CImageSource::NameOf(input) + ": " +
+        kTool.complain(CImageSource::NameOf(input) + ": " +
                  (error.empty() ? std::string("the enhancement failed") : error) + "; " + outputName +
                  " not written");
-        return kExitRunFailed;
+        return CCommandTool::kExitRunFailed;
     }
     CImageFiles::WriteOptions writeOptions;
     writeOptions.jpegQuality = options.quality;
     switch (CImageOutput::Write(document, output, format, writeOptions, error)) {
     case CImageOutput::Result::Written:
-        return kExitSuccess;
+        return CCommandTool::kExitSuccess;
     case CImageOutput::Result::Interrupted:
         return Interrupted(outputName);
     case CImageOutput::Result::Failed:
         break;
     }
-    Complain(error);
-    return kExitBadInput;
+    kTool.complain(error);
+    return CCommandTool::kExitBadInput;
 }
 
 int RunFolder(const SEnhanceOptions& options, CEnhancement::Options& run)
@@ -282,8 +267,8 @@ int RunFolder(const SEnhanceOptions& options, CEnhancement::Options& run)
     std::vector<CFolderRun::Job> jobs;
     std::string error;
     if (!CFolderRun::Plan(options.files, options.outputDir, options.format, jobs, error)) {
-        Complain(error);
-        return kExitBadInput;
+        kTool.complain(error);
+        return CCommandTool::kExitBadInput;
     }
     std::unique_ptr<CProgressLine> progress;
     if (!options.quiet && isatty(fileno(stderr)))
@@ -296,18 +281,18 @@ int RunFolder(const SEnhanceOptions& options, CEnhancement::Options& run)
     folder.complain = [line](const std::string& message) {
         if (line)
             line->clear();
-        Complain(message);
+        kTool.complain(message);
     };
     switch (CFolderRun::Run(jobs, folder)) {
     case CFolderRun::Outcome::AllWritten:
-        return kExitSuccess;
+        return CCommandTool::kExitSuccess;
     case CFolderRun::Outcome::SomeFailed:
-        return kExitRunFailed;
+        return CCommandTool::kExitRunFailed;
     case CFolderRun::Outcome::Interrupted:
         break;
     }
-    Complain("interrupted; the files written so far are whole, the others were not written");
-    return kExitInterrupted;
+    kTool.complain("interrupted; the files written so far are whole, the others were not written");
+    return CCommandTool::kExitInterrupted;
 }
 
 int RunEnhance(CArguments& args)
@@ -315,14 +300,14 @@ int RunEnhance(CArguments& args)
     SEnhanceOptions options;
     const std::string problem = ParseEnhance(args, options);
     if (!problem.empty())
-        return UsageError(problem);
+        return kTool.usageError(problem);
 
     CEnhancement::Options run;
     const std::string paramsProblem =
         CModeCatalog::MakeParams(options.mode, options.hasValue ? &options.value : nullptr, run.params);
     if (!paramsProblem.empty()) {
-        Complain(paramsProblem);
-        return kExitBadInput;
+        kTool.complain(paramsProblem);
+        return CCommandTool::kExitBadInput;
     }
     run.threads = options.threads;
     return options.hasOutputDir ? RunFolder(options, run) : RunOne(options, run);
@@ -344,7 +329,7 @@ int RunModes()
             notes = "plug-in window only";
         std::printf("%-4d %-20s %s\n", m.number, m.name.c_str(), notes.c_str());
     }
-    return kExitSuccess;
+    return CCommandTool::kExitSuccess;
 }
 
 int RunMontage(CArguments& args)
@@ -355,43 +340,43 @@ int RunMontage(CArguments& args)
         const std::string arg = args.next();
         if (arg == "--height" || arg == "--gap") {
             if (args.done())
-                return UsageError("option " + arg + " needs a number");
+                return kTool.usageError("option " + arg + " needs a number");
             long n = 0;
             if (!ParseNumber(args.next(), arg == "--gap" ? 0 : 16, 10000, n))
-                return UsageError("invalid " + arg.substr(2));
+                return kTool.usageError("invalid " + arg.substr(2));
             (arg == "--height" ? options.height : options.gap) = static_cast<int>(n);
         } else {
             files.push_back(arg);
         }
     }
     if (files.size() < 2)
-        return UsageError("montage needs OUTPUT and at least one IMAGE");
+        return kTool.usageError("montage needs OUTPUT and at least one IMAGE");
     const std::string output = files[0];
     const std::vector<std::string> images(files.begin() + 1, files.end());
     std::string error;
     CImageFiles::Format format;
     if (!CImageOutput::FormatFor(output, CImageFiles::Format::Unknown, format, error) ||
         !CImageOutput::CheckPath(images, output, error)) {
-        Complain(error);
-        return kExitBadInput;
+        kTool.complain(error);
+        return CCommandTool::kExitBadInput;
     }
     CHostDocument sheet;
     if (!CMontage::Make(images, options, sheet, error)) {
         if (CInterrupt::Requested())
             return Interrupted(output);
-        Complain(error);
-        return kExitBadInput;
+        kTool.complain(error);
+        return CCommandTool::kExitBadInput;
     }
     switch (CImageOutput::Write(sheet, output, format, CImageFiles::WriteOptions(), error)) {
     case CImageOutput::Result::Written:
-        return kExitSuccess;
+        return CCommandTool::kExitSuccess;
     case CImageOutput::Result::Interrupted:
         return Interrupted(output);
     case CImageOutput::Result::Failed:
         break;
     }
-    Complain(error);
-    return kExitBadInput;
+    kTool.complain(error);
+    return CCommandTool::kExitBadInput;
 }
 
 } // namespace
@@ -399,15 +384,15 @@ int RunMontage(CArguments& args)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return UsageError("missing command (enhance, modes or montage)");
+        return kTool.usageError("missing command (enhance, modes or montage)");
     const std::string command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);
-        return kExitSuccess;
+        return CCommandTool::kExitSuccess;
     }
     if (command == "--version") {
         std::puts("semaro 2.0");
-        return kExitSuccess;
+        return CCommandTool::kExitSuccess;
     }
 
     CMemoryBudget::FitAllocatorToLimits();
@@ -422,7 +407,7 @@ int main(int argc, char** argv)
         if (*logPath) {
             auto* logger = new CLoggerFile(logPath);
             if (!logger->isOpen())
-                Complain("no log: " + logger->openError());
+                kTool.complain("no log: " + logger->openError());
             SetLogger(logger);
             SetLogLevel(4);
         }
@@ -432,21 +417,9 @@ int main(int argc, char** argv)
         return RunModes();
     // A signal stops the work at its next check; nothing is written after it.
     CInterrupt::Install();
-    try {
-        if (command == "enhance")
-            return RunEnhance(args);
-        if (command == "montage")
-            return RunMontage(args);
-    } catch (const std::bad_alloc&) {
-        // The readers and writers say which image did not fit; this is
-        // what is left of the work around them.
-        Complain("not enough memory");
-        return kExitBadInput;
-    } catch (const std::exception& e) {
-        // A resource the system refused (threads under an address-space
-        // limit, say): one line, never an abort.
-        Complain(e.what());
-        return kExitRunFailed;
-    }
-    return UsageError("unknown command '" + command + "' (expected enhance, modes or montage)");
+    if (command == "enhance")
+        return kTool.guarded([&] { return RunEnhance(args); });
+    if (command == "montage")
+        return kTool.guarded([&] { return RunMontage(args); });
+    return kTool.usageError("unknown command '" + command + "' (expected enhance, modes or montage)");
 }

@@ -1,6 +1,7 @@
 // semaro-host: runs a filter module on an image file, as a photo editor
 // would: the file becomes a document, the module is prepared and started on
 // the whole image or a selection, and the result is written to a new file.
+#include "host/CCommandTool.h"
 #include "host/CHostDocument.h"
 #include "host/CHostSimulator.h"
 #include "host/CImageFiles.h"
@@ -23,11 +24,7 @@
 
 namespace {
 
-const char* const kProgram = "semaro-host";
-constexpr int kExitSuccess = 0;
-constexpr int kExitRunFailed = 1;
-constexpr int kExitBadInput = 2;
-constexpr int kExitInterrupted = 130;
+const CCommandTool kTool("semaro-host");
 // The memory the host's buffers and a module's planes take per pixel
 // besides the document: what the reading of a file must leave free.
 constexpr uint32_t kRunBytesPerPixel = 15;
@@ -83,22 +80,10 @@ struct Options
     CImageFiles::Format format = CImageFiles::Format::Unknown;
 };
 
-void Complain(const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-}
-
 int Interrupted(const std::string& output)
 {
-    Complain("interrupted; " + CImageOutput::NameOf(output) + " not written");
-    return kExitInterrupted;
-}
-
-int UsageError(const std::string& message)
-{
-    Complain(message);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
-    return kExitBadInput;
+    kTool.complain("interrupted; " + CImageOutput::NameOf(output) + " not written");
+    return CCommandTool::kExitInterrupted;
 }
 
 bool ParseSelection(const std::string& text, long out[4])
@@ -233,7 +218,8 @@ void PrintMessageBox(const CHostSimulator::MessageBoxRecord& box)
         if (c == '\n')
             text += "    ";
     }
-    std::fprintf(stderr, "%s: %s box \"%s\":\n    %s\n", kProgram, IconName(box.icon), box.title.c_str(), text.c_str());
+    std::fprintf(stderr, "%s: %s box \"%s\":\n    %s\n", kTool.program(), IconName(box.icon), box.title.c_str(),
+                 text.c_str());
 }
 
 bool HasDesktop()
@@ -248,7 +234,7 @@ bool HasDesktop()
 bool LoadModule(CHostSimulator& host, const std::string& module)
 {
     if (!host.load(module)) {
-        Complain("cannot load the filter module: " + host.loadError());
+        kTool.complain("cannot load the filter module: " + host.loadError());
         return false;
     }
     // This program has no window to offer as the module's parent.
@@ -264,13 +250,13 @@ int RunAbout(const std::string& module)
 {
     CHostSimulator host(CHostDocument(1, 1, 3, 8));
     if (!LoadModule(host, module))
-        return kExitBadInput;
+        return CCommandTool::kExitBadInput;
     const int16_t result = host.about();
     if (result != noErr) {
-        Complain("the module's About failed (result " + std::to_string(result) + ")");
-        return kExitRunFailed;
+        kTool.complain("the module's About failed (result " + std::to_string(result) + ")");
+        return CCommandTool::kExitRunFailed;
     }
-    return kExitSuccess;
+    return CCommandTool::kExitSuccess;
 }
 
 int RunFilter(const Options& options, const std::string& module)
@@ -282,8 +268,8 @@ int RunFilter(const Options& options, const std::string& module)
     CImageFiles::Format format;
     if (!CImageOutput::FormatFor(output, options.format, format, error) ||
         !CImageOutput::CheckPath({input}, output, error)) {
-        Complain(error);
-        return kExitBadInput;
+        kTool.complain(error);
+        return CCommandTool::kExitBadInput;
     }
     CHostDocument document;
     CImageFiles::ReadOptions readOptions;
@@ -291,12 +277,12 @@ int RunFilter(const Options& options, const std::string& module)
     if (!CImageFiles::Read(input, document, error, readOptions)) {
         if (CInterrupt::Requested())
             return Interrupted(output);
-        Complain(error);
-        return kExitBadInput;
+        kTool.complain(error);
+        return CCommandTool::kExitBadInput;
     }
     if (!CImageOutput::Check(document, {input}, output, format, error)) {
-        Complain(error);
-        return kExitBadInput;
+        kTool.complain(error);
+        return CCommandTool::kExitBadInput;
     }
 
     CHostSimulator host(std::move(document));
@@ -304,33 +290,33 @@ int RunFilter(const Options& options, const std::string& module)
         const long* s = options.select;
         const CHostDocument& doc = host.document();
         if (s[0] + s[2] > doc.width() || s[1] + s[3] > doc.height()) {
-            Complain("selection " + options.selectText + " lies outside the " + std::to_string(doc.width()) + "x"
+            kTool.complain("selection " + options.selectText + " lies outside the " + std::to_string(doc.width()) + "x"
                      + std::to_string(doc.height()) + " image");
-            return kExitBadInput;
+            return CCommandTool::kExitBadInput;
         }
         host.setFilterRect(int(s[0]), int(s[1]), int(s[2]), int(s[3]));
     }
     if (!LoadModule(host, module))
-        return kExitBadInput;
+        return CCommandTool::kExitBadInput;
 
     const int16_t result = host.runFilter(kMaxSpace);
     if (CInterrupt::Requested())
         return Interrupted(output);
     if (result != noErr) {
-        Complain(std::string("the filter did not complete (result ") + std::to_string(result)
+        kTool.complain(std::string("the filter did not complete (result ") + std::to_string(result)
                  + (result == userCanceledErr ? ": cancelled or failed" : "") + "); " + output + " not written");
-        return kExitRunFailed;
+        return CCommandTool::kExitRunFailed;
     }
     switch (CImageOutput::Write(host.document(), output, format, CImageFiles::WriteOptions(), error)) {
     case CImageOutput::Result::Written:
-        return kExitSuccess;
+        return CCommandTool::kExitSuccess;
     case CImageOutput::Result::Interrupted:
         return Interrupted(output);
     case CImageOutput::Result::Failed:
         break;
     }
-    Complain(error);
-    return kExitBadInput;
+    kTool.complain(error);
+    return CCommandTool::kExitBadInput;
 }
 
 } // namespace
@@ -341,25 +327,13 @@ int main(int argc, char** argv)
     Options options;
     const std::string problem = ParseArguments(argc, argv, options);
     if (!problem.empty())
-        return UsageError(problem);
+        return kTool.usageError(problem);
     if (options.help) {
         std::fputs(kUsage, stdout);
-        return kExitSuccess;
+        return CCommandTool::kExitSuccess;
     }
     const std::string module = ModulePath(options);
     // A signal stops nothing midway; the output is then not written.
     CInterrupt::Install();
-    try {
-        if (options.about)
-            return RunAbout(module);
-        return RunFilter(options, module);
-    } catch (const std::bad_alloc&) {
-        Complain("not enough memory");
-        return kExitBadInput;
-    } catch (const std::exception& e) {
-        // A resource the system refused (threads under an address-space
-        // limit, say): one line, never an abort.
-        Complain(e.what());
-        return kExitRunFailed;
-    }
+    return kTool.guarded([&] { return options.about ? RunAbout(module) : RunFilter(options, module); });
 }

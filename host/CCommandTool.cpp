@@ -1,0 +1,30 @@
+#include "host/CCommandTool.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+void CCommandTool::complain(const std::string& message) const
+{
+    std::fprintf(stderr, "%s: %s\n", mProgram, message.c_str());
+}
+
+int CCommandTool::usageError(const std::string& message) const
+{
+    complain(message);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", mProgram);
+    return kExitBadInput;
+}
+
+int CCommandTool::guarded(const std::function<int()>& command) const
+{
+    try {
+        return command();
+    } catch (const std::bad_alloc&) {
+        complain("not enough memory");
+        return kExitBadInput;
+    } catch (const std::exception& e) {
+        complain(e.what());
+        return kExitRunFailed;
+    }
+}

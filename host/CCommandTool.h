@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// What the command-line tools share: how they speak (one line on standard
+// error, "PROGRAM: message") and how they end.
+class CCommandTool
+{
+public:
+    static constexpr int kExitSuccess = 0;
+    static constexpr int kExitRunFailed = 1;
+    // Bad usage, a bad or unwritable file, an image too large for the memory.
+    static constexpr int kExitBadInput = 2;
+    static constexpr int kExitInterrupted = 130;
+
+    explicit CCommandTool(const char* program) : mProgram(program) {}
+
+    const char* program() const { return mProgram; }
+    void complain(const std::string& message) const;
+    // The message and where to find help; the exit code of bad usage.
+    int usageError(const std::string& message) const;
+    // Runs a command. What escapes it is one line and an exit code, never
+    // an abort: the readers and writers name the image that did not fit, so
+    // running out of memory here is what is left of the work around them;
+    // anything else is a resource the system refused (threads under an
+    // address-space limit, say).
+    int guarded(const std::function<int()>& command) const;
+
+private:
+    const char* mProgram;
+};
