@@ -244,8 +244,8 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
         return Interrupted(outputName);
     if (outcome != CEnhancement::Outcome::Done) {
         kTool.complain(CImageSource::NameOf(input) + ": " +
-                 (error.empty() ? std::string("the enhancement failed") : error) + "; " + outputName +
-                 " not written");
+                       (error.empty() ? std::string("the enhancement failed") : error) + "; " + outputName +
+                       " not written");
         return CCommandTool::kExitRunFailed;
     }
     CImageFiles::WriteOptions writeOptions;

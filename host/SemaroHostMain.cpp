@@ -290,8 +290,8 @@ int RunFilter(const Options& options, const std::string& module)
         const long* s = options.select;
         const CHostDocument& doc = host.document();
         if (s[0] + s[2] > doc.width() || s[1] + s[3] > doc.height()) {
-            kTool.complain("selection " + options.selectText + " lies outside the " + std::to_string(doc.width()) + "x"
-                     + std::to_string(doc.height()) + " image");
+            kTool.complain("selection " + options.selectText + " lies outside the " + std::to_string(doc.width()) +
+                           "x" + std::to_string(doc.height()) + " image");
             return CCommandTool::kExitBadInput;
         }
         host.setFilterRect(int(s[0]), int(s[1]), int(s[2]), int(s[3]));
@@ -303,8 +303,8 @@ int RunFilter(const Options& options, const std::string& module)
     if (CInterrupt::Requested())
         return Interrupted(output);
     if (result != noErr) {
-        kTool.complain(std::string("the filter did not complete (result ") + std::to_string(result)
-                 + (result == userCanceledErr ? ": cancelled or failed" : "") + "); " + output + " not written");
+        kTool.complain(std::string("the filter did not complete (result ") + std::to_string(result) +
+                       (result == userCanceledErr ? ": cancelled or failed" : "") + "); " + output + " not written");
         return CCommandTool::kExitRunFailed;
     }
     switch (CImageOutput::Write(host.document(), output, format, CImageFiles::WriteOptions(), error)) {
