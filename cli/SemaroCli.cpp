@@ -200,12 +200,6 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
     return std::string();
 }
 
-int Interrupted(const std::string& what)
-{
-    kTool.complain("interrupted; " + what + " not written");
-    return CCommandTool::kExitInterrupted;
-}
-
 int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
 {
     const std::string& input = options.files[0];
@@ -223,7 +217,7 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
     readOptions.workBytesPerPixel = CEnhancement::kRunBytesPerPixel;
     if (!CImageFiles::Read(input, document, error, readOptions)) {
         if (CInterrupt::Requested())
-            return Interrupted(outputName);
+            return kTool.interrupted(outputName);
         kTool.complain(error);
         return CCommandTool::kExitBadInput;
     }
@@ -241,7 +235,7 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
     progress.reset();
     run.progress = nullptr;
     if (outcome == CEnhancement::Outcome::Cancelled)
-        return Interrupted(outputName);
+        return kTool.interrupted(outputName);
     if (outcome != CEnhancement::Outcome::Done) {
         kTool.complain(CImageSource::NameOf(input) + ": " +
                        (error.empty() ? std::string("the enhancement failed") : error) + "; " + outputName +
@@ -250,16 +244,7 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
     }
     CImageFiles::WriteOptions writeOptions;
     writeOptions.jpegQuality = options.quality;
-    switch (CImageOutput::Write(document, output, format, writeOptions, error)) {
-    case CImageOutput::Result::Written:
-        return CCommandTool::kExitSuccess;
-    case CImageOutput::Result::Interrupted:
-        return Interrupted(outputName);
-    case CImageOutput::Result::Failed:
-        break;
-    }
-    kTool.complain(error);
-    return CCommandTool::kExitBadInput;
+    return kTool.written(CImageOutput::Write(document, output, format, writeOptions, error), outputName, error);
 }
 
 int RunFolder(const SEnhanceOptions& options, CEnhancement::Options& run)
@@ -363,20 +348,11 @@ int RunMontage(CArguments& args)
     CHostDocument sheet;
     if (!CMontage::Make(images, options, sheet, error)) {
         if (CInterrupt::Requested())
-            return Interrupted(output);
+            return kTool.interrupted(output);
         kTool.complain(error);
         return CCommandTool::kExitBadInput;
     }
-    switch (CImageOutput::Write(sheet, output, format, CImageFiles::WriteOptions(), error)) {
-    case CImageOutput::Result::Written:
-        return CCommandTool::kExitSuccess;
-    case CImageOutput::Result::Interrupted:
-        return Interrupted(output);
-    case CImageOutput::Result::Failed:
-        break;
-    }
-    kTool.complain(error);
-    return CCommandTool::kExitBadInput;
+    return kTool.written(CImageOutput::Write(sheet, output, format, CImageFiles::WriteOptions(), error), output, error);
 }
 
 } // namespace

@@ -16,6 +16,26 @@ int CCommandTool::usageError(const std::string& message) const
     return kExitBadInput;
 }
 
+int CCommandTool::interrupted(const std::string& what) const
+{
+    complain("interrupted; " + what + " not written");
+    return kExitInterrupted;
+}
+
+int CCommandTool::written(CImageOutput::Result result, const std::string& what, const std::string& error) const
+{
+    switch (result) {
+    case CImageOutput::Result::Written:
+        return kExitSuccess;
+    case CImageOutput::Result::Interrupted:
+        return interrupted(what);
+    case CImageOutput::Result::Failed:
+        break;
+    }
+    complain(error);
+    return kExitBadInput;
+}
+
 int CCommandTool::guarded(const std::function<int()>& command) const
 {
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/CImageOutput.h"
+
 #include <functional>
 #include <string>
 
@@ -20,6 +22,11 @@ public:
     void complain(const std::string& message) const;
     // The message and where to find help; the exit code of bad usage.
     int usageError(const std::string& message) const;
+    // "interrupted; WHAT not written", and the exit code of an interrupted run.
+    int interrupted(const std::string& what) const;
+    // The exit code of writing WHAT; a failure (the writer's error) or an
+    // interruption is said.
+    int written(CImageOutput::Result result, const std::string& what, const std::string& error) const;
     // Runs a command. What escapes it is one line and an exit code, never
     // an abort: the readers and writers name the image that did not fit, so
     // running out of memory here is what is left of the work around them;

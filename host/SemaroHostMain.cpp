@@ -80,12 +80,6 @@ struct Options
     CImageFiles::Format format = CImageFiles::Format::Unknown;
 };
 
-int Interrupted(const std::string& output)
-{
-    kTool.complain("interrupted; " + CImageOutput::NameOf(output) + " not written");
-    return CCommandTool::kExitInterrupted;
-}
-
 bool ParseSelection(const std::string& text, long out[4])
 {
     const char* p = text.c_str();
@@ -276,7 +270,7 @@ int RunFilter(const Options& options, const std::string& module)
     readOptions.workBytesPerPixel = kRunBytesPerPixel;
     if (!CImageFiles::Read(input, document, error, readOptions)) {
         if (CInterrupt::Requested())
-            return Interrupted(output);
+            return kTool.interrupted(CImageOutput::NameOf(output));
         kTool.complain(error);
         return CCommandTool::kExitBadInput;
     }
@@ -301,22 +295,14 @@ int RunFilter(const Options& options, const std::string& module)
 
     const int16_t result = host.runFilter(kMaxSpace);
     if (CInterrupt::Requested())
-        return Interrupted(output);
+        return kTool.interrupted(CImageOutput::NameOf(output));
     if (result != noErr) {
         kTool.complain(std::string("the filter did not complete (result ") + std::to_string(result) +
                        (result == userCanceledErr ? ": cancelled or failed" : "") + "); " + output + " not written");
         return CCommandTool::kExitRunFailed;
     }
-    switch (CImageOutput::Write(host.document(), output, format, CImageFiles::WriteOptions(), error)) {
-    case CImageOutput::Result::Written:
-        return CCommandTool::kExitSuccess;
-    case CImageOutput::Result::Interrupted:
-        return Interrupted(output);
-    case CImageOutput::Result::Failed:
-        break;
-    }
-    kTool.complain(error);
-    return CCommandTool::kExitBadInput;
+    return kTool.written(CImageOutput::Write(host.document(), output, format, CImageFiles::WriteOptions(), error),
+                         CImageOutput::NameOf(output), error);
 }
 
 } // namespace
