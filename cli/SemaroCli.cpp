@@ -1,7 +1,7 @@
 // semaro: the enhancement from the command line.
 #include "cli/CEnhancement.h"
 #include "cli/CFolderRun.h"
-#include "cli/CModeCatalog.h"
+#include "params/CModeCatalog.h"
 #include "cli/CMontage.h"
 #include "cli/CProgressLine.h"
 #include "Utility/CLoggerFile.h"

@@ -2,7 +2,7 @@
 // the simulated host's: the same bits for every layout it takes.
 #include "cli/CDocumentPlanes.h"
 #include "cli/CEnhancement.h"
-#include "cli/CModeCatalog.h"
+#include "params/CModeCatalog.h"
 #include "host/CHostDocument.h"
 
 #include <gtest/gtest.h>

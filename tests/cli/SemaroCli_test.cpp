@@ -1,5 +1,5 @@
 // The semaro command as scripts use it.
-#include "cli/CModeCatalog.h"
+#include "params/CModeCatalog.h"
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
 

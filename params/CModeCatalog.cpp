@@ -1,4 +1,4 @@
-#include "cli/CModeCatalog.h"
+#include "params/CModeCatalog.h"
 
 #include "params/CUserParamsPhotoshop.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// The modes the command line knows: their numbers, names and what a run of
-// each needs.
+// The modes: their numbers, names and what a run of each needs. The
+// command line and the hosts read them here.
 class CModeCatalog
 {
 public:
