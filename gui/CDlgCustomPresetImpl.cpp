@@ -2,6 +2,7 @@
 
 #include "Utility/MessageBox.h"
 #include "gui/CHelpBrowser.h"
+#include "gui/CScreenPosition.h"
 #include "params/EGUIMode.h"
 #include "presets/CPresetStore.h"
 #include "presets/SettingsStore.h"
@@ -27,12 +28,12 @@ CDlgCustomPresetImpl::CDlgCustomPresetImpl(QWidget* parent)
     setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    const QVariant stored = QSettings().value(SettingsStore::GuiGroup() + kPosKey);
-    move(stored.typeId() == QMetaType::QPoint ? stored.toPoint() : kDefaultPos);
-
     const QIcon icon(kPresetIcon);
     for (const QString& name : CPresetStore::instance().presetNames(GUIMode_Advanced, true))
         lstBxPreset->addItem(icon, name);
+    // With its list filled, at the size it opens with.
+    layout()->activate();
+    CScreenPosition::place(this, QSettings().value(SettingsStore::GuiGroup() + kPosKey), QVariant(), kDefaultPos);
 
     if (!hasPresets()) {
         SMessageBox box;
@@ -73,6 +74,6 @@ void CDlgCustomPresetImpl::on_btnHelp_clicked()
 
 void CDlgCustomPresetImpl::done(int result)
 {
-    QSettings().setValue(SettingsStore::GuiGroup() + kPosKey, pos());
+    QSettings().setValue(SettingsStore::GuiGroup() + kPosKey, CScreenPosition::framePosition(this));
     QDialog::done(result);
 }

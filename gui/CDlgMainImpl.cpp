@@ -158,13 +158,14 @@ void CDlgMainImpl::restoreWindowState()
 {
     QSettings settings;
     const QString group = windowGroup();
-    move(CScreenPosition::onScreen(settings.value(group + kPosKey), kDefaultPos));
     bool expanded = true;
     SettingsStore::ReadBool(settings.value(group + kExpandedKey), expanded);
     if (expanded)
         expand();
     else
         collapse();
+    // At the size it opens with, so that all of it lands on the screen.
+    CScreenPosition::place(this, settings.value(group + kPosKey), QVariant(), kDefaultPos);
 }
 
 bool CDlgMainImpl::isExpanded() const

@@ -7,14 +7,12 @@
 #include "Utility/Log.h"
 #include "Utility/MessageBox.h"
 #include "gui/CDlgCustomPresetImpl.h"
-#include "gui/CDlgDualPreviewImpl.h"
-#include "gui/CDlgSinglePreviewImpl.h"
 #include "gui/CFlatLook.h"
+#include "gui/CHistogramWidget.h"
 #include "gui/CHelpBrowser.h"
-#include "gui/CPreviewScene.h"
+#include "gui/CPreviewWindows.h"
 #include "gui/CScreenPosition.h"
 #include "gui/CSemaroSliderBlockImpl.h"
-#include "gui/CSignaledGraphicsView.h"
 #include "gui/CWgtPane3SlidersImpl.h"
 #include "gui/CWgtPaneAdvancedImpl.h"
 #include "gui/CWgtPaneFinalTouchImpl.h"
@@ -25,12 +23,9 @@
 #include "presets/SettingsStore.h"
 
 #include <QCoreApplication>
-#include <QGraphicsScene>
-#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QScrollBar>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -46,20 +41,8 @@ const char kContext[] = "CDlgSettings";
 // Window states.
 const QString kWindowGroup = QStringLiteral("CDlgSettingsImpl/");
 const QString kPosKey = QStringLiteral("pos");
-const QString kSizeKey = QStringLiteral("size");
-const QString kSplitKey = QStringLiteral("previewsSplitted");
 const QString kSelectedPresetKey = QStringLiteral("selectedPreset");
-const QString kPreviewGroup = QStringLiteral("PreviewWindows/");
-const QString kOriginalGroup = QStringLiteral("PreviewWindows/Orig/");
-const QString kProcessedGroup = QStringLiteral("PreviewWindows/Proc/");
 const QPoint kDefaultWindowPos(0, 0);
-const QPoint kDefaultDualPos(200, 200);
-const QSize kDefaultDualSize(640, 240);
-const QPoint kDefaultOriginalPos(200, 200);
-const QPoint kDefaultProcessedPos(230, 230);
-const QSize kDefaultSingleSize(320, 240);
-// Between the processing window and previews placed beside it.
-constexpr int kPreviewGap = 8;
 
 // Wide enough for the progress to be read when it is all the window shows.
 constexpr int kProgressOnlyWidth = 320;
@@ -91,35 +74,6 @@ bool ask(const char* title, const char* text)
 QString key(const QString& group, const QString& name)
 {
     return SettingsStore::GuiGroup() + group + name;
-}
-
-// A stored position only while a screen shows it: a modal window nobody can
-// reach blocks the host.
-QPoint readPoint(const QSettings& settings, const QString& name, const QPoint& fallback)
-{
-    return CScreenPosition::onScreen(settings.value(name), fallback);
-}
-
-QSize readSize(const QSettings& settings, const QString& name, const QSize& fallback)
-{
-    const QVariant stored = settings.value(name);
-    if (stored.typeId() != QMetaType::QSize)
-        return fallback;
-    const QSize size = stored.toSize();
-    return size.isValid() && !size.isEmpty() ? size : fallback;
-}
-
-void placeWindow(QWidget* window, const QSettings& settings, const QString& group, const QPoint& pos,
-                     const QSize& size)
-{
-    window->resize(readSize(settings, key(group, kSizeKey), size));
-    window->move(readPoint(settings, key(group, kPosKey), pos));
-}
-
-void storePlacement(QWidget* window, QSettings& settings, const QString& group)
-{
-    settings.setValue(key(group, kPosKey), window->pos());
-    settings.setValue(key(group, kSizeKey), window->size());
 }
 
 CDlgSettingsImpl::PresetNameAsker& nameAsker()
@@ -181,7 +135,9 @@ CDlgSettingsImpl::CDlgSettingsImpl(EGUIMode mode, CARGBPlane* in, CARGBPlane* ou
              btnZoomIn, btnZoomOut, btnRevertPreset, btnSavePreset, btnDeletePreset, btnSplitPreviews,
              btnGluePreviews, btnRefresh, btnStopProcessing, btnHelp, btnOK, btnCancel})
         CFlatLook::apply(button);
-    lblZoomLevel->setText(QString::number(double(zoomLevels().at(mZoomIndex)), 'g', 6) + QLatin1Char('%'));
+    lblZoomLevel->setText(CPreviewZoom::fitLabel());
+    // Held down, it shows the original; without previews there is nothing to compare.
+    btnShowOriginal->setEnabled(false);
 
     connect(this, &QDialog::finished, this, &CDlgSettingsImpl::onMy_this_finished);
 
@@ -208,18 +164,47 @@ CDlgSettingsImpl::CDlgSettingsImpl(EGUIMode mode, CARGBPlane* in, CARGBPlane* ou
 CDlgSettingsImpl::~CDlgSettingsImpl()
 {
     // The previews show the planes; their items go before anything else.
-    if (mOriginalScene)
-        mOriginalScene->clear();
-    if (mProcessedScene)
-        mProcessedScene->clear();
+    delete mPreviews;
 }
 
-const QList<float>& CDlgSettingsImpl::zoomLevels()
+CDlgDualPreviewImpl* CDlgSettingsImpl::dualPreview() const
 {
-    static const QList<float> levels = {1,   1.5f, 2,   3,   4,   5,   6.25f, 8.33f, 12.5f, 16.7f,
-                                        25,  33.3f, 50, 66.7f, 100, 150, 200,  250,   300,   400,
-                                        500, 600,  800, 1000, 1200, 1700, 2200, 3000, 4000,  5000};
-    return levels;
+    return mPreviews ? mPreviews->dualPreview() : nullptr;
+}
+
+CDlgSinglePreviewImpl* CDlgSettingsImpl::originalPreview() const
+{
+    return mPreviews ? mPreviews->originalPreview() : nullptr;
+}
+
+CDlgSinglePreviewImpl* CDlgSettingsImpl::processedPreview() const
+{
+    return mPreviews ? mPreviews->processedPreview() : nullptr;
+}
+
+CSignaledGraphicsView* CDlgSettingsImpl::originalView() const
+{
+    return mPreviews ? mPreviews->originalView() : nullptr;
+}
+
+CSignaledGraphicsView* CDlgSettingsImpl::processedView() const
+{
+    return mPreviews ? mPreviews->processedView() : nullptr;
+}
+
+QGraphicsScene* CDlgSettingsImpl::originalScene() const
+{
+    return mPreviews ? mPreviews->originalScene() : nullptr;
+}
+
+QGraphicsScene* CDlgSettingsImpl::processedScene() const
+{
+    return mPreviews ? mPreviews->processedScene() : nullptr;
+}
+
+double CDlgSettingsImpl::fitScale() const
+{
+    return mPreviews ? mPreviews->zoom().fitScale() : 1;
 }
 
 IWgtPane* CDlgSettingsImpl::pane() const
@@ -384,6 +369,7 @@ void CDlgSettingsImpl::runBatch()
 
 bool CDlgSettingsImpl::runOnceNonInteractively(bool finalRun)
 {
+    placeOnScreen();
     show();
     btnOK->setEnabled(false);
     mFinalRun = finalRun;
@@ -395,42 +381,27 @@ void CDlgSettingsImpl::runInteractive()
 {
     createPreviews();
     doChangeMode(mMode);
+    placeOnScreen();
     exec();
 }
 
 void CDlgSettingsImpl::createPreviews()
 {
-    mDualPreview = new CDlgDualPreviewImpl(this);
-    mDualPreview->setWindowTitle(tr_("Original and Processed Pictures (Preview)"));
-    mOriginalPreview = new CDlgSinglePreviewImpl(this);
-    mOriginalPreview->setWindowTitle(tr_("Original Picture (Preview)"));
-    mProcessedPreview = new CDlgSinglePreviewImpl(this);
-    mProcessedPreview->setWindowTitle(tr_("Processed Picture (Preview)"));
+    mPreviews = new CPreviewWindows(this, *mOutPlane);
+    mPreviews->attach(lblZoomLevel, btnShowOriginal);
+    mPreviews->addKeysTo(this);
+    connect(mPreviews, &CPreviewWindows::histogramChanged, frmHistogram, &CHistogramWidget::setHistogram);
+    frmHistogram->setHistogram(mPreviews->histogram());
+    btnShowOriginal->setEnabled(true);
+}
 
-    mOriginalScene = new QGraphicsScene(this);
-    mProcessedScene = new QGraphicsScene(this);
-    mOriginalView = new CSignaledGraphicsView(mOriginalScene, mDualPreview);
-    mProcessedView = new CSignaledGraphicsView(mProcessedScene, mDualPreview);
-    mOriginalView->setObjectName(QStringLiteral("grphVwOriginal"));
-    mProcessedView->setObjectName(QStringLiteral("grphVwProcessed"));
-    mDualPreview->viewsLayout()->addWidget(mOriginalView);
-    mDualPreview->viewsLayout()->addWidget(mProcessedView);
-    // The processed picture is drawn from the output plane whenever it is
-    // painted after a refresh; the original one is filled by changeMode.
-    CPreviewScene::fill(*mProcessedScene, *mOutPlane, CPreviewScene::Rendering::OnPaint);
-
-    connect(mOriginalView, &CSignaledGraphicsView::scrolledBy, this, &CDlgSettingsImpl::onMy_grphVwOriginal_scrolled);
-    connect(mProcessedView, &CSignaledGraphicsView::scrolledBy, this,
-            &CDlgSettingsImpl::onMy_grphVwProcessed_scrolled);
-    connect(mOriginalView, &CSignaledGraphicsView::sizeChanged, this, &CDlgSettingsImpl::previewWindowSizeChanged);
-    connect(mProcessedView, &CSignaledGraphicsView::sizeChanged, this, &CDlgSettingsImpl::previewWindowSizeChanged);
-
-    mDualPreview->resize(kDefaultDualSize);
-    mDualPreview->move(kDefaultDualPos);
-    mOriginalPreview->resize(kDefaultSingleSize);
-    mOriginalPreview->move(kDefaultOriginalPos);
-    mProcessedPreview->resize(kDefaultSingleSize);
-    mProcessedPreview->move(kDefaultProcessedPos);
+void CDlgSettingsImpl::placeOnScreen()
+{
+    if (mPlaced)
+        return;
+    mPlaced = true;
+    layout()->activate();
+    CScreenPosition::place(this, QSettings().value(key(kWindowGroup, kPosKey)), QVariant(), kDefaultWindowPos);
 }
 
 // ------------------------------------------------------------ modes
@@ -501,8 +472,8 @@ void CDlgSettingsImpl::doChangeMode(EGUIMode newMode)
         mInPlane->copyFrom(*mOutPlane);
     else
         copyOriginalInto(mInPlane);
-    if (mOriginalScene)
-        CPreviewScene::fill(*mOriginalScene, *mInPlane, CPreviewScene::Rendering::Now);
+    if (mPreviews)
+        mPreviews->showOriginal(*mInPlane);
 
     mCore = pane->createThreadedCore(mInPlane, mOutPlane, this);
     connect(mCore, &CThreadedCore::started, this, &CDlgSettingsImpl::onMy_thrdCore_started);
@@ -829,8 +800,8 @@ void CDlgSettingsImpl::onMy_thrdCore_finished()
         if (!completed)
             return;
         mResultSnapshot = mRunSnapshot;
-        if (mProcessedScene)
-            CPreviewScene::refresh(*mProcessedScene);
+        if (mPreviews)
+            mPreviews->refreshProcessed();
         if (mChangeCount != mRunChangeCount) {
             // Changed while the run went on: the result is not the controls'.
             if (!mEnded)
@@ -856,8 +827,8 @@ void CDlgSettingsImpl::onMy_thrdCore_stepDone(int step, int total, const QString
     });
     guarded("Showing a step", [&] {
         prgBrCoreStatus->setStep(step, total, name);
-        if (mProcessedScene)
-            CPreviewScene::refresh(*mProcessedScene);
+        if (mPreviews)
+            mPreviews->refreshProcessed();
     });
 }
 
@@ -993,59 +964,36 @@ void CDlgSettingsImpl::on_btnHelp_clicked()
 
 // ------------------------------------------------------------ previews
 
-void CDlgSettingsImpl::applyZoom()
-{
-    const double scale = double(zoomLevels().at(mZoomIndex)) / 100.0 * mFitScale;
-    if (mOriginalView)
-        mOriginalView->setZoom(scale);
-    if (mProcessedView)
-        mProcessedView->setZoom(scale);
-}
-
 void CDlgSettingsImpl::on_btnZoomIn_clicked()
 {
-    if (mZoomIndex + 1 >= zoomLevels().size())
-        return;
-    ++mZoomIndex;
-    lblZoomLevel->setText(QString::number(double(zoomLevels().at(mZoomIndex)), 'g', 6) + QLatin1Char('%'));
-    applyZoom();
+    if (mPreviews)
+        mPreviews->zoomIn();
 }
 
 void CDlgSettingsImpl::on_btnZoomOut_clicked()
 {
-    if (mZoomIndex <= 0)
-        return;
-    --mZoomIndex;
-    lblZoomLevel->setText(QString::number(double(zoomLevels().at(mZoomIndex)), 'g', 6) + QLatin1Char('%'));
-    applyZoom();
+    if (mPreviews)
+        mPreviews->zoomOut();
 }
 
 void CDlgSettingsImpl::previewWindowSizeChanged(const QRect& geometry)
 {
-    if (!mProcessedView || !mProcessedScene)
-        return;
-    double scale = mFitScale;
-    if (!mProcessedView->fitScale(geometry, mProcessedScene->sceneRect(), scale))
-        return;
-    mFitScale = scale;
-    // At the zoom the label shows, so that it stays true.
-    applyZoom();
+    if (mPreviews)
+        mPreviews->viewSizeChanged(geometry);
 }
 
+// The preview windows keep their views together themselves; these move the
+// other view as a drag in one of them would.
 void CDlgSettingsImpl::onMy_grphVwOriginal_scrolled(int x, int y)
 {
-    if (!mProcessedView)
-        return;
-    mProcessedView->horizontalScrollBar()->setValue(x);
-    mProcessedView->verticalScrollBar()->setValue(y);
+    if (mPreviews)
+        mPreviews->originalScrolled(x, y);
 }
 
 void CDlgSettingsImpl::onMy_grphVwProcessed_scrolled(int x, int y)
 {
-    if (!mOriginalView)
-        return;
-    mOriginalView->horizontalScrollBar()->setValue(x);
-    mOriginalView->verticalScrollBar()->setValue(y);
+    if (mPreviews)
+        mPreviews->processedScrolled(x, y);
 }
 
 void CDlgSettingsImpl::on_btnSplitPreviews_clicked()
@@ -1065,23 +1013,8 @@ void CDlgSettingsImpl::setSplitView(bool split)
         btnSplitPreviews->setVisible(!split);
         btnGluePreviews->setVisible(split);
     }
-    if (!mDualPreview)
-        return;
-    if (split) {
-        mOriginalPreview->viewsLayout()->addWidget(mOriginalView);
-        mProcessedPreview->viewsLayout()->addWidget(mProcessedView);
-        mDualPreview->hide();
-        mOriginalPreview->show();
-        mProcessedPreview->show();
-    } else {
-        mDualPreview->viewsLayout()->addWidget(mOriginalView);
-        mDualPreview->viewsLayout()->addWidget(mProcessedView);
-        mOriginalPreview->hide();
-        mProcessedPreview->hide();
-        mDualPreview->show();
-    }
-    mOriginalView->show();
-    mProcessedView->show();
+    if (mPreviews)
+        mPreviews->setSplit(split);
 }
 
 // ------------------------------------------------------------ non-interactive
@@ -1121,23 +1054,11 @@ void CDlgSettingsImpl::restoreWindowsStates()
         if (mStatesRestored || mEnded)
             return;
         mStatesRestored = true;
+        placeOnScreen();
         const QSettings settings;
-        move(readPoint(settings, key(kWindowGroup, kPosKey), kDefaultWindowPos));
-        if (mDualPreview) {
-            // Never placed before: beside this window rather than over its
-            // controls, where the screen has room for that.
-            const QRect frame = frameGeometry();
-            const QPoint beside(frame.right() + 1 + kPreviewGap, frame.top());
-            const QPoint below = beside + QPoint(0, kDefaultSingleSize.height() + 4 * kPreviewGap);
-            const bool fits = CScreenPosition::isOnSomeScreen(beside) && CScreenPosition::isOnSomeScreen(below);
-            placeWindow(mDualPreview, settings, kPreviewGroup, fits ? beside : kDefaultDualPos, kDefaultDualSize);
-            placeWindow(mOriginalPreview, settings, kOriginalGroup, fits ? beside : kDefaultOriginalPos,
-                        kDefaultSingleSize);
-            placeWindow(mProcessedPreview, settings, kProcessedGroup, fits ? below : kDefaultProcessedPos,
-                        kDefaultSingleSize);
-            bool split = false;
-            SettingsStore::ReadBool(settings.value(key(kWindowGroup, kSplitKey)), split);
-            setSplitView(split);
+        if (mPreviews) {
+            mPreviews->restore(settings, frameGeometry());
+            setSplitView(mPreviews->isSplit());
         }
         // A run without interaction keeps exactly the preset it was given.
         if (!mRunInNonInteractiveMode && mMode == GUIMode_Advanced) {
@@ -1154,19 +1075,14 @@ void CDlgSettingsImpl::onMy_this_finished(int)
     stopTimer();
     cancelRun();
     QSettings settings;
-    settings.setValue(key(kWindowGroup, kPosKey), pos());
+    settings.setValue(key(kWindowGroup, kPosKey), CScreenPosition::framePosition(this));
     // The Advanced preset list: in Final Touch, the one Advanced showed.
     if (mMode == GUIMode_Advanced)
         settings.setValue(key(kWindowGroup, kSelectedPresetKey), lstBxPreset->currentText());
     else if (mMode == GUIMode_FinalTouch && !mSavedPresetName.isEmpty())
         settings.setValue(key(kWindowGroup, kSelectedPresetKey), mSavedPresetName);
-    if (mDualPreview) {
-        settings.setValue(key(kWindowGroup, kSplitKey), mSplitView);
-        storePlacement(mDualPreview, settings, kPreviewGroup);
-        storePlacement(mOriginalPreview, settings, kOriginalGroup);
-        storePlacement(mProcessedPreview, settings, kProcessedGroup);
-        mDualPreview->hide();
-        mOriginalPreview->hide();
-        mProcessedPreview->hide();
+    if (mPreviews) {
+        mPreviews->store(settings);
+        mPreviews->hide();
     }
 }

@@ -16,6 +16,7 @@
 class CARGBPlane;
 class CDlgDualPreviewImpl;
 class CDlgSinglePreviewImpl;
+class CPreviewWindows;
 class CSignaledGraphicsView;
 class CThreadedCore;
 class IWgtPane;
@@ -65,22 +66,18 @@ public:
     bool splitView() const { return mSplitView; }
     bool runsNonInteractively() const { return mRunInNonInteractiveMode; }
 
-    // Zoom: the percentages, the current entry, and the scale at which the
-    // picture's width fills the view (the 100 % entry).
-    static const QList<float>& zoomLevels();
-    static constexpr int kDefaultZoomIndex = 14;
-    int zoomIndex() const { return mZoomIndex; }
-    double fitScale() const { return mFitScale; }
-
-    // The preview windows, their scenes and views; null for a run without
-    // interaction.
-    CDlgDualPreviewImpl* dualPreview() const { return mDualPreview; }
-    CDlgSinglePreviewImpl* originalPreview() const { return mOriginalPreview; }
-    CDlgSinglePreviewImpl* processedPreview() const { return mProcessedPreview; }
-    CSignaledGraphicsView* originalView() const { return mOriginalView; }
-    CSignaledGraphicsView* processedView() const { return mProcessedView; }
-    QGraphicsScene* originalScene() const { return mOriginalScene; }
-    QGraphicsScene* processedScene() const { return mProcessedScene; }
+    // The preview windows (their zoom, scenes and views); null for a run
+    // without interaction, as are the shortcuts below.
+    CPreviewWindows* previews() const { return mPreviews; }
+    CDlgDualPreviewImpl* dualPreview() const;
+    CDlgSinglePreviewImpl* originalPreview() const;
+    CDlgSinglePreviewImpl* processedPreview() const;
+    CSignaledGraphicsView* originalView() const;
+    CSignaledGraphicsView* processedView() const;
+    QGraphicsScene* originalScene() const;
+    QGraphicsScene* processedScene() const;
+    // The scale at which the picture's width fills the view (Fit).
+    double fitScale() const;
 
     // Auto-refresh waits this long after the last change.
     static constexpr int kAutoRefreshInterval = 1000;
@@ -158,6 +155,9 @@ private:
     // One non-interactive run; true when it completed.
     bool runOnceNonInteractively(bool finalRun);
     void createPreviews();
+    // Where the window opens: where it was left, on a screen; once, before
+    // it is first shown, so that its frame lands there.
+    void placeOnScreen();
 
     void doChangeMode(EGUIMode mode);
     // The processing loop: never nested; requests during a run restart it.
@@ -169,7 +169,6 @@ private:
     void startAutoRefresh();
     void markChanged();
     void updateRefreshButton();
-    void applyZoom();
 
     void fillPresetList();
     void applyPreset(const QString& name);
@@ -202,8 +201,6 @@ private:
     bool mRunInNonInteractiveMode = false;
     QTimer* mRefreshTimer = nullptr;
     int mAutoRefreshInterval = kAutoRefreshInterval;
-    int mZoomIndex = kDefaultZoomIndex;
-    double mFitScale = 1;
     int mSavedPresetIndex = -1;
     QString mSavedPresetName;
     Qt::CheckState mSavedAutoRefresh = Qt::Unchecked;
@@ -227,17 +224,12 @@ private:
     CPaneSnapshot mAdvancedResultSnapshot;
     CPaneSnapshot mAdvancedShownSnapshot;
 
+    bool mPlaced = false;
     bool mStatesRestored = false;
     bool mRestoreScheduled = false;
     bool mEnded = false;
     bool mAccepted = false;
     std::exception_ptr mFailure;
 
-    CDlgDualPreviewImpl* mDualPreview = nullptr;
-    CDlgSinglePreviewImpl* mOriginalPreview = nullptr;
-    CDlgSinglePreviewImpl* mProcessedPreview = nullptr;
-    QGraphicsScene* mOriginalScene = nullptr;
-    QGraphicsScene* mProcessedScene = nullptr;
-    CSignaledGraphicsView* mOriginalView = nullptr;
-    CSignaledGraphicsView* mProcessedView = nullptr;
+    CPreviewWindows* mPreviews = nullptr;
 };

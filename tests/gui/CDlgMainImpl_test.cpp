@@ -426,8 +426,9 @@ TEST_F(MainWindowTest, WindowOpensWhereAScreenShowsIt)
         {"none", QVariant(), primary + QPoint(200, 200)},
         {"on the screen", QPoint(30, 40), QPoint(30, 40)},
         {"off every screen", QPoint(-5000, -5000), primary + QPoint(200, 200)},
+        // Brought onto the screen that shows part of it, its frame whole.
         {"title bar off the right edge", QPoint(QGuiApplication::primaryScreen()->geometry().right() - 10, 40),
-         primary + QPoint(200, 200)},
+         QPoint(-1, 40)},
         {"no point", QStringLiteral("left"), primary + QPoint(200, 200)},
     };
     for (const Case& c : cases) {
@@ -436,7 +437,14 @@ TEST_F(MainWindowTest, WindowOpensWhereAScreenShowsIt)
         if (c.stored.isValid())
             QSettings().setValue(kPosKey, c.stored);
         CMainWindowUnderTest window(&plane);
-        EXPECT_EQ(window.pos(), c.expected);
+        if (c.expected.x() >= 0) {
+            EXPECT_EQ(window.pos(), c.expected);
+        } else {
+            const QMargins frame = CScreenPosition::kFrameAllowance;
+            EXPECT_EQ(window.pos().x() + window.width() + frame.left() + frame.right(),
+                      QGuiApplication::primaryScreen()->availableGeometry().right() + 1);
+            EXPECT_EQ(window.pos().y(), c.expected.y());
+        }
     }
 
     // Closing through the window system keeps where it was.

@@ -5,11 +5,14 @@
 #include "gui/CDlgDualPreviewImpl.h"
 #include "gui/CDlgSettingsImpl.h"
 #include "gui/CDlgSinglePreviewImpl.h"
+#include "gui/CScreenPosition.h"
 #include "gui/CSemaroSliderBlockImpl.h"
 #include "gui/CWgtPaneAdvancedImpl.h"
 #include "gui/IWgtPane.h"
 #include "presets/CPresetStore.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -196,14 +199,20 @@ TEST_F(ProcessingWindowPresets, WindowStatesDefaultAndComeBack)
                 EXPECT_EQ(preview->parentWidget(), &w);
             }
             EXPECT_EQ(w.pos(), QPoint(0, 0));
-            // Never placed before: beside the window, not over its controls.
+            // Never placed before: beside the window, not over its controls,
+            // as far as the screen has room (frame included).
             const QPoint beside(w.frameGeometry().right() + 9, w.frameGeometry().top());
-            EXPECT_EQ(w.dualPreview()->pos(), beside);
-            dualPlace = beside;
+            const QMargins frame = CScreenPosition::kFrameAllowance;
+            const int right = QGuiApplication::primaryScreen()->availableGeometry().right() + 1;
+            const auto besideFor = [&](int width) {
+                return QPoint(std::min(beside.x(), right - width - frame.left() - frame.right()), beside.y());
+            };
+            EXPECT_EQ(w.dualPreview()->pos(), besideFor(640));
+            dualPlace = w.dualPreview()->pos();
             EXPECT_EQ(w.dualPreview()->size(), QSize(640, 240));
-            EXPECT_EQ(w.originalPreview()->pos(), beside);
+            EXPECT_EQ(w.originalPreview()->pos(), besideFor(320));
             EXPECT_EQ(w.originalPreview()->size(), QSize(320, 240));
-            EXPECT_EQ(w.processedPreview()->pos(), beside + QPoint(0, 272));
+            EXPECT_EQ(w.processedPreview()->pos(), besideFor(320) + QPoint(0, 272));
             EXPECT_EQ(w.processedPreview()->size(), QSize(320, 240));
             EXPECT_TRUE(w.dualPreview()->isVisible());
             EXPECT_FALSE(w.originalPreview()->isVisible());

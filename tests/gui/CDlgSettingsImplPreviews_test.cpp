@@ -5,10 +5,16 @@
 #include "gui/CDlgDualPreviewImpl.h"
 #include "gui/CDlgSettingsImpl.h"
 #include "gui/CHelpBrowser.h"
+#include "gui/CHistogramWidget.h"
+#include "gui/CPreviewWindows.h"
 #include "gui/CSignaledGraphicsView.h"
+#include "gui/IWgtPane.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -78,7 +84,7 @@ TEST_F(ProcessingWindowPreviews, FormHasItsTextsIconsAndToolTips)
         EXPECT_EQ(button->toolTip(), b.toolTip);
     }
     EXPECT_EQ(w.chkBxAutoRefresh->text(), "Auto-Refresh");
-    EXPECT_EQ(w.lblZoomLevel->text(), "100%");
+    EXPECT_EQ(w.lblZoomLevel->text(), "Fit");
     EXPECT_EQ(w.lstBxPreset->toolTip(), "This list holds the predefined settings and those you saved.");
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::Tool));
     // Hidden at the start: nothing to stop, nothing glued, nothing to turn on at once.
@@ -93,47 +99,155 @@ TEST_F(ProcessingWindowPreviews, FormHasItsTextsIconsAndToolTips)
     EXPECT_FALSE(w.frmCentralContainer->isHidden());
 }
 
-// Zoom walks the thirty levels and stops at both ends; each level scales
-// the views from scratch, so in and out come back to the fit exactly, and a
-// resize keeps the level the label shows.
-TEST_F(ProcessingWindowPreviews, ZoomLevelsEndsAndFit)
+// The label says what the views show: "Fit" fills the view with the
+// picture's width and follows its size; "100%" is one picture pixel per
+// screen pixel. Zoom walks the thirty levels with Fit among them at its own
+// scale (this photo fits at about 470%), stops at both ends, and the keys
+// do what the buttons do, from the processing window and from a preview.
+TEST_F(ProcessingWindowPreviews, ZoomLabelsSayWhatTheViewsShow)
 {
     CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
     RunInteractive(w, [&] {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.dualPreview()));
         const double fit = w.fitScale();
         EXPECT_NEAR(fit * photo.out->mWidth, w.processedView()->viewport()->width(), 1e-9);
-        EXPECT_EQ(viewScale(w.processedView()), fit);
+        ASSERT_GT(fit, 4.0);
+        ASSERT_LT(fit, 5.0);
+        const auto expectShown = [&](const char* label, double scale) {
+            EXPECT_EQ(w.lblZoomLevel->text(), label);
+            EXPECT_EQ(viewScale(w.originalView()), scale) << label;
+            EXPECT_EQ(viewScale(w.processedView()), scale) << label;
+        };
+        expectShown("Fit", fit);
 
-        for (int i = 0; i < 7; ++i)
-            w.btnZoomOut->click();
-        EXPECT_EQ(w.lblZoomLevel->text(), "8.33%");
-        for (int i = 0; i < 7; ++i)
-            w.btnZoomOut->click();
-        EXPECT_EQ(w.lblZoomLevel->text(), "1%");
+        QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier);
+        expectShown("100%", 1.0);
+        QTest::keyClick(w.dualPreview(), Qt::Key_0, Qt::ControlModifier);
+        expectShown("Fit", fit);
         w.btnZoomOut->click();
-        EXPECT_EQ(w.zoomIndex(), 0);
-        EXPECT_EQ(w.lblZoomLevel->text(), "1%");
-        for (int i = 0; i < 29; ++i)
-            w.btnZoomIn->click();
-        EXPECT_EQ(w.lblZoomLevel->text(), "5000%");
-        w.btnZoomIn->click();
-        EXPECT_EQ(w.zoomIndex(), 29);
-        EXPECT_EQ(viewScale(w.originalView()), 50 * fit);
-        for (int i = 0; i < 15; ++i)
-            w.btnZoomOut->click();
-        EXPECT_EQ(w.lblZoomLevel->text(), "100%");
-        EXPECT_EQ(viewScale(w.originalView()), fit);
-        EXPECT_EQ(viewScale(w.processedView()), fit);
+        expectShown("400%", 4.0);
+        QTest::keyClick(w.dualPreview(), Qt::Key_Plus, Qt::ControlModifier);
+        expectShown("Fit", fit);
+        QTest::keyClick(&w, Qt::Key_Equal, Qt::ControlModifier);
+        expectShown("500%", 5.0);
+        QTest::keyClick(&w, Qt::Key_Minus, Qt::ControlModifier);
+        expectShown("Fit", fit);
 
+        for (int i = 0; i < 7; ++i)
+            w.btnZoomOut->click();
+        expectShown("66.7%", double(66.7f) / 100);
+        for (int i = 0; i < 13; ++i)
+            w.btnZoomOut->click();
+        expectShown("1%", 0.01);
+        w.btnZoomOut->click();
+        expectShown("1%", 0.01);
+        for (int i = 0; i < 30; ++i)
+            w.btnZoomIn->click();
+        expectShown("5000%", 50.0);
+        w.btnZoomIn->click();
+        expectShown("5000%", 50.0);
+
+        // A level keeps its scale when the window changes; Fit follows.
+        QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier);
         w.btnZoomIn->click();
         w.btnZoomIn->click();
-        EXPECT_EQ(w.lblZoomLevel->text(), "200%");
+        expectShown("200%", 2.0);
         w.dualPreview()->resize(800, 300);
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.fitScale() != fit; }));
-        EXPECT_EQ(w.lblZoomLevel->text(), "200%");
-        EXPECT_EQ(viewScale(w.processedView()), 2 * w.fitScale());
-        EXPECT_EQ(viewScale(w.originalView()), 2 * w.fitScale());
+        expectShown("200%", 2.0);
+        QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
+        expectShown("Fit", w.fitScale());
+        w.dualPreview()->resize(500, 300);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return viewScale(w.processedView()) != 2 * fit; }));
+        expectShown("Fit", w.fitScale());
+        EXPECT_NEAR(w.fitScale() * photo.out->mWidth, w.processedView()->viewport()->width(), 1e-9);
+    });
+}
+
+// Holding the button or the backslash shows the original in the processed
+// view, at the same place and zoom, until it is let go; the key counts in
+// a value box too, and its repeats do not flicker.
+TEST_F(ProcessingWindowPreviews, HoldingBeforeShowsTheOriginalInPlace)
+{
+    CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+    RunInteractive(w, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.dualPreview()));
+        // A processed picture that differs from the original everywhere.
+        for (size_t i = 0; i < size_t(photo.out->mWidth) * photo.out->mHeight; ++i)
+            photo.out->mRed[i] = uint8_t(255 - photo.out->mRed[i]);
+        w.previews()->refreshProcessed();
+        w.btnZoomIn->click();
+        w.btnZoomIn->click();
+        for (CSignaledGraphicsView* view : {w.originalView(), w.processedView()})
+            view->horizontalScrollBar()->setValue(30);
+        ASSERT_EQ(w.processedView()->viewport()->size(), w.originalView()->viewport()->size());
+        const QTransform zoom = w.processedView()->transform();
+        const auto grab = [](CSignaledGraphicsView* view) { return view->viewport()->grab().toImage(); };
+        const auto expectOriginalShown = [&](bool shown) {
+            EXPECT_EQ(w.previews()->isShowingOriginal(), shown);
+            EXPECT_EQ(w.processedView()->scene(), shown ? w.originalScene() : w.processedScene());
+            EXPECT_EQ(w.processedView()->transform(), zoom);
+            EXPECT_EQ(w.processedView()->horizontalScrollBar()->value(), 30);
+            EXPECT_EQ(grab(w.processedView()) == grab(w.originalView()), shown);
+        };
+        expectOriginalShown(false);
+
+        QTest::mousePress(w.btnShowOriginal, Qt::LeftButton);
+        expectOriginalShown(true);
+        QTest::mouseRelease(w.btnShowOriginal, Qt::LeftButton);
+        expectOriginalShown(false);
+
+        QWidget* valueBox = w.pane()->findChildren<QLineEdit*>().value(0);
+        ASSERT_NE(valueBox, nullptr);
+        valueBox->setFocus();
+        const QString typed = static_cast<QLineEdit*>(valueBox)->text();
+        for (QWidget* target : {static_cast<QWidget*>(&w), valueBox, static_cast<QWidget*>(w.dualPreview())}) {
+            SCOPED_TRACE(target->objectName().toStdString());
+            QTest::keyPress(target, Qt::Key_Backslash);
+            expectOriginalShown(true);
+            // The repeats of a key held down.
+            QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Backslash, Qt::NoModifier, "\\", true);
+            QApplication::sendEvent(target, &repeatRelease);
+            QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Backslash, Qt::NoModifier, "\\", true);
+            QApplication::sendEvent(target, &repeatPress);
+            expectOriginalShown(true);
+            QTest::keyRelease(target, Qt::Key_Backslash);
+            expectOriginalShown(false);
+        }
+        EXPECT_EQ(static_cast<QLineEdit*>(valueBox)->text(), typed);
+    });
+}
+
+// The histogram counts the screen-sized processed picture, follows every
+// refresh, and is what the small widget of the window shows.
+TEST_F(ProcessingWindowPreviews, HistogramFollowsTheProcessedPreview)
+{
+    CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+    RunInteractive(w, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.dualPreview()));
+        // Left half (32, 64, 200), right half (250, 10, 90).
+        for (int y = 0; y < photo.out->mHeight; ++y)
+            for (int x = 0; x < photo.out->mWidth; ++x) {
+                const size_t i = size_t(y) * photo.out->mWidth + x;
+                const bool left = x < photo.out->mWidth / 2;
+                photo.out->mRed[i] = left ? 32 : 250;
+                photo.out->mGreen[i] = left ? 64 : 10;
+                photo.out->mBlue[i] = left ? 200 : 90;
+            }
+        w.previews()->refreshProcessed();
+        const CPreviewHistogram& h = w.frmHistogram->histogram();
+        EXPECT_EQ(h, w.previews()->histogram());
+        ASSERT_GT(h.pixels(), 0);
+        // Never more pixels than the picture has.
+        EXPECT_LE(h.pixels(), qint64(photo.out->mWidth) * photo.out->mHeight);
+        EXPECT_EQ(h.count(CPreviewHistogram::Red, 32) + h.count(CPreviewHistogram::Red, 250), h.pixels());
+        EXPECT_EQ(h.count(CPreviewHistogram::Red, 32), h.count(CPreviewHistogram::Red, 250));
+        EXPECT_EQ(h.count(CPreviewHistogram::Green, 64), h.count(CPreviewHistogram::Red, 32));
+        EXPECT_EQ(h.count(CPreviewHistogram::Blue, 90), h.count(CPreviewHistogram::Red, 250));
+        // Luma (32 + 64 + 200) / 3 = 98 and (250 + 10 + 90) / 3 = 116.
+        EXPECT_EQ(h.count(CPreviewHistogram::Luma, 98), h.count(CPreviewHistogram::Red, 32));
+        EXPECT_EQ(h.count(CPreviewHistogram::Luma, 116), h.count(CPreviewHistogram::Red, 250));
+        EXPECT_TRUE(w.frmHistogram->isVisible());
     });
 }
 
