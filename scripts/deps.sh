@@ -11,7 +11,7 @@ packages=(
   imagemagick
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
   libxcb1-dev
-  xvfb xauth xdotool fonts-dejavu-core
+  xvfb xauth xdotool openbox x11-utils fonts-dejavu-core
 )
 
 missing=()
