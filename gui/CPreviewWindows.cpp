@@ -103,6 +103,7 @@ CPreviewWindows::CPreviewWindows(QWidget* processingWindow, const CARGBPlane& pr
     connect(mProcessedView, &CSignaledGraphicsView::scrolledBy, this, &CPreviewWindows::processedScrolled);
     connect(mOriginalView, &CSignaledGraphicsView::sizeChanged, this, &CPreviewWindows::viewSizeChanged);
     connect(mProcessedView, &CSignaledGraphicsView::sizeChanged, this, &CPreviewWindows::viewSizeChanged);
+    connect(mProcessedView, &CSignaledGraphicsView::painted, this, &CPreviewWindows::updateHistogram);
 
     for (QWidget* window : {static_cast<QWidget*>(mDualPreview), static_cast<QWidget*>(mOriginalPreview),
                             static_cast<QWidget*>(mProcessedPreview)})
@@ -136,6 +137,15 @@ void CPreviewWindows::showOriginal(const CARGBPlane& plane)
 void CPreviewWindows::refreshProcessed()
 {
     CPreviewScene::refresh(*mProcessedScene);
+    mHistogramStale = true;
+}
+
+void CPreviewWindows::updateHistogram()
+{
+    // While the original is shown the processed picture is not drawn.
+    if (!mHistogramStale || mShowingOriginal)
+        return;
+    mHistogramStale = false;
     mHistogram = CPreviewHistogram::of(processedPicture());
     Q_EMIT histogramChanged(mHistogram);
 }

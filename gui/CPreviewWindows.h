@@ -47,7 +47,8 @@ public:
     // The original picture as the plane holds it now (later runs may
     // overwrite the plane).
     void showOriginal(const CARGBPlane& plane);
-    // The processed plane changed: its picture and the histogram follow.
+    // The processed plane changed: its picture follows, and the histogram
+    // once the picture has been drawn.
     void refreshProcessed();
 
     // The zoom label shows the zoom; the button shows the original while it
@@ -72,7 +73,8 @@ public:
     void setShowingOriginal(bool showing);
     bool isShowingOriginal() const { return mShowingOriginal; }
 
-    // The processed preview as the screen shows it, and its histogram.
+    // The processed preview at the size the screen shows it, and its
+    // histogram.
     QImage processedPicture() const;
     const CPreviewHistogram& histogram() const { return mHistogram; }
 
@@ -97,6 +99,7 @@ protected:
 
 private:
     void applyZoom();
+    void updateHistogram();
     bool isOneOfOurWindows(const QObject* object) const;
 
     QWidget* mProcessingWindow;
@@ -111,6 +114,7 @@ private:
     QPointer<QLabel> mZoomLabel;
     CPreviewZoom mZoom;
     CPreviewHistogram mHistogram;
+    bool mHistogramStale = true;
     bool mSplit = false;
     bool mShowingOriginal = false;
     bool mBackslashHeld = false;

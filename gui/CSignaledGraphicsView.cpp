@@ -56,3 +56,9 @@ void CSignaledGraphicsView::resizeEvent(QResizeEvent* event)
     QGraphicsView::resizeEvent(event);
     Q_EMIT sizeChanged(geometry());
 }
+
+void CSignaledGraphicsView::paintEvent(QPaintEvent* event)
+{
+    QGraphicsView::paintEvent(event);
+    Q_EMIT painted();
+}

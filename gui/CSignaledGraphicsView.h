@@ -28,10 +28,14 @@ Q_SIGNALS:
     // The horizontal and vertical scroll-bar values after a mouse move.
     void scrolledBy(int x, int y);
     void sizeChanged(const QRect& geometry);
+    // After the picture was drawn: what is computed from what the view
+    // shows follows it.
+    void painted();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void setUp();

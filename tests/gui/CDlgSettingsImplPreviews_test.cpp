@@ -218,8 +218,9 @@ TEST_F(ProcessingWindowPreviews, HoldingBeforeShowsTheOriginalInPlace)
     });
 }
 
-// The histogram counts the screen-sized processed picture, follows every
-// refresh, and is what the small widget of the window shows.
+// The histogram counts the screen-sized processed picture, follows a
+// refresh once the picture is drawn, and is what the small widget of the
+// window shows.
 TEST_F(ProcessingWindowPreviews, HistogramFollowsTheProcessedPreview)
 {
     CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
@@ -235,7 +236,9 @@ TEST_F(ProcessingWindowPreviews, HistogramFollowsTheProcessedPreview)
                 photo.out->mBlue[i] = left ? 200 : 90;
             }
         w.previews()->refreshProcessed();
+        // Counted once the picture is drawn.
         const CPreviewHistogram& h = w.frmHistogram->histogram();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.count(CPreviewHistogram::Red, 250) > 0; }));
         EXPECT_EQ(h, w.previews()->histogram());
         ASSERT_GT(h.pixels(), 0);
         // Never more pixels than the picture has.
