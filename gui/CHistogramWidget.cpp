@@ -1,15 +1,15 @@
 #include "gui/CHistogramWidget.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
 namespace {
-constexpr int kWidth = 160;
-constexpr int kHeight = 56;
-// Black and white often fill bins of their own far above the rest: the
-// height is set by the values between, and higher bins are cut off.
+constexpr int kWidth = 192;
+constexpr int kHeight = 64;
+// Black and white, and a single channel's spike, often fill bins far above
+// the rest: the height is set by luma over the values between, and higher
+// bins are cut off.
 constexpr int kFirstScaledValue = 1;
 constexpr int kLastScaledValue = 254;
 
@@ -23,6 +23,8 @@ CHistogramWidget::CHistogramWidget(QWidget* parent)
 {
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Sunken);
+    // Small, and no smaller: squeezed it would show nothing.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(tr("Histogram of the processed preview: brightness (grey) and the red, green and blue channels."));
 }
 
@@ -33,7 +35,7 @@ QSize CHistogramWidget::sizeHint() const
 
 QSize CHistogramWidget::minimumSizeHint() const
 {
-    return QSize(kWidth / 2, kHeight / 2);
+    return sizeHint();
 }
 
 void CHistogramWidget::setHistogram(const CPreviewHistogram& histogram)
@@ -46,36 +48,51 @@ void CHistogramWidget::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    const QRectF area = contentsRect();
+    const QRect area = contentsRect();
     painter.fillRect(area, kBackground);
-    const quint32 top = std::max<quint32>(1, mHistogram.largest(kFirstScaledValue, kLastScaledValue));
-    if (mHistogram.isEmpty() || area.width() < 2 || area.height() < 2)
+    const int columns = area.width();
+    if (mHistogram.isEmpty() || columns < 2 || area.height() < 2)
         return;
+
+    // Each column shows the mean of the bins it covers: narrower than 256
+    // bins, a stretched picture's gaps would draw as a comb.
+    const auto columnValue = [&](CPreviewHistogram::Channel channel, int column) {
+        const int first = column * CPreviewHistogram::kBins / columns;
+        const int end = std::max(first + 1, (column + 1) * CPreviewHistogram::kBins / columns);
+        double sum = 0;
+        for (int v = first; v < end; ++v)
+            sum += mHistogram.count(channel, v);
+        return sum / (end - first);
+    };
+    double top = 1;
+    for (int c = 0; c < columns; ++c) {
+        const int value = c * CPreviewHistogram::kBins / columns;
+        if (value >= kFirstScaledValue && value <= kLastScaledValue)
+            top = std::max(top, columnValue(CPreviewHistogram::Luma, c));
+    }
+    const auto curve = [&](CPreviewHistogram::Channel channel) {
+        QPolygonF points;
+        for (int c = 0; c < columns; ++c) {
+            const double h = std::min(1.0, columnValue(channel, c) / top) * (area.height() - 1);
+            points.append(QPointF(area.left() + c + 0.5, area.bottom() + 1 - h));
+        }
+        return points;
+    };
+
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(area);
-
-    const auto pointOf = [&](int value, quint32 count) {
-        const double x = area.left() + area.width() * (value + 0.5) / CPreviewHistogram::kBins;
-        const double h = std::min(1.0, double(count) / top) * (area.height() - 1);
-        return QPointF(x, area.bottom() - h);
-    };
-    const auto curve = [&](CPreviewHistogram::Channel channel) {
-        QPainterPath path(pointOf(0, mHistogram.count(channel, 0)));
-        for (int v = 1; v < CPreviewHistogram::kBins; ++v)
-            path.lineTo(pointOf(v, mHistogram.count(channel, v)));
-        return path;
-    };
-
-    QPainterPath luma = curve(CPreviewHistogram::Luma);
-    luma.lineTo(area.right(), area.bottom());
-    luma.lineTo(area.left(), area.bottom());
-    luma.closeSubpath();
-    painter.fillPath(luma, kLumaFill);
+    QPolygonF luma = curve(CPreviewHistogram::Luma);
+    luma.append(QPointF(area.right() + 1, area.bottom() + 1));
+    luma.append(QPointF(area.left(), area.bottom() + 1));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kLumaFill);
+    painter.drawPolygon(luma);
 
     const CPreviewHistogram::Channel channels[] = {CPreviewHistogram::Red, CPreviewHistogram::Green,
                                                    CPreviewHistogram::Blue};
+    painter.setBrush(Qt::NoBrush);
     for (int i = 0; i < 3; ++i) {
         painter.setPen(QPen(kChannelColors[i], 1));
-        painter.drawPath(curve(channels[i]));
+        painter.drawPolyline(curve(channels[i]));
     }
 }

@@ -72,6 +72,18 @@ void sceneProcessingWindow(const CScreenshot& shot)
         shot.save(CScreenshot::grabScreen(CScreenshot::areaOf({&window, window.dualPreview()})),
                   "processing-window");
 
+        // Before and after in place: the same view at 100%, with Before held.
+        QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+        CScreenshot::settle();
+        const QRect pair = CScreenshot::areaOf({&window, window.dualPreview()});
+        shot.save(CScreenshot::grabScreen(pair), "preview-after");
+        QTest::mousePress(window.btnShowOriginal, Qt::LeftButton);
+        CScreenshot::settle();
+        shot.save(CScreenshot::grabScreen(pair), "preview-before");
+        QTest::mouseRelease(window.btnShowOriginal, Qt::LeftButton);
+        QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
+        CScreenshot::settle();
+
         auto* pane = qobject_cast<CWgtPaneAdvancedImpl*>(window.pane());
         pane->btnExtendSettings->click();
         CScreenshot::settle();
