@@ -133,7 +133,7 @@ CDlgSettingsImpl::CDlgSettingsImpl(EGUIMode mode, CARGBPlane* in, CARGBPlane* ou
     btnStopProcessing->hide();
     for (QWidget* button : std::initializer_list<QWidget*>{
              btnZoomIn, btnZoomOut, btnRevertPreset, btnSavePreset, btnDeletePreset, btnSplitPreviews,
-             btnGluePreviews, btnRefresh, btnStopProcessing, btnHelp, btnOK, btnCancel})
+             btnGluePreviews, btnShowOriginal, btnRefresh, btnStopProcessing, btnHelp, btnOK, btnCancel})
         CFlatLook::apply(button);
     lblZoomLevel->setText(CPreviewZoom::fitLabel());
     // Held down, it shows the original; without previews there is nothing to compare.

@@ -509,6 +509,20 @@ void drawScreens(CIconCanvas& c, bool dual)
     }
 }
 
+// A picture split down the middle: the original in grey, the result in
+// colour.
+void drawBeforeAfter(CIconCanvas& c)
+{
+    const QPainterPath frame = box(2.5, 4, 19, 16, 1.4);
+    c.setClip(box(2, 3.5, 10, 17));
+    c.fill(frame, vertical(4, 20, kGreyPale, kGrey));
+    c.setClip(box(12, 3.5, 10, 17));
+    c.fill(frame, vertical(4, 20, kAmberLight, kAmber));
+    c.clearClip();
+    c.stroke(segment({12, 4}, {12, 20}), 1.1, kInk, Qt::FlatCap);
+    c.stroke(frame, kLine, kInk);
+}
+
 void drawRefresh(CIconCanvas& c)
 {
     // Clockwise from the right round to the top, where the head points on
@@ -832,6 +846,7 @@ std::vector<IconImage> makeIconImages()
          icon([](CIconCanvas& c) { drawAllSliders(c, false); })},
         {"tools/dual-screen.png", {"Tools/Tool_DualScreen.png"}, icon([](CIconCanvas& c) { drawScreens(c, true); })},
         {"tools/single-screen.png", {"Tools/Tool_SingleScreen.png"}, icon([](CIconCanvas& c) { drawScreens(c, false); })},
+        {"tools/before-after.png", {"Tools/Tool_BeforeAfter.png"}, icon(drawBeforeAfter)},
         {"tools/undo.png", {"Tools/Tool_Undo.png"}, icon(drawUndo)},
         {"tools/save.png", {"Tools/Tool_Save.png"}, icon(drawSave)},
         {"tools/delete.png", {"Tools/Tool_Delete.png"}, icon(drawTrash)},

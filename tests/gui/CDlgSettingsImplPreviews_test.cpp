@@ -68,6 +68,8 @@ TEST_F(ProcessingWindowPreviews, FormHasItsTextsIconsAndToolTips)
         {"btnTurnAllOff", ":/Tools/Tool_AllSlidersOff.png", "Turn off all sliders."},
         {"btnSplitPreviews", ":/Tools/Tool_DualScreen.png", "Split the Preview pictures onto 2 windows."},
         {"btnGluePreviews", ":/Tools/Tool_SingleScreen.png", "Glue the Preview windows to one single pane."},
+        {"btnShowOriginal", ":/Tools/Tool_BeforeAfter.png",
+         "Hold to see the original picture in place of the processed one (or hold the \\ key)."},
         {"btnRevertPreset", ":/Tools/Tool_Undo.png", "Revert the settings to last time the Profile was saved."},
         {"btnSavePreset", ":/Tools/Tool_Save.png", "Save the current Profile. You will be prompted for a name."},
         {"btnDeletePreset", ":/Tools/Tool_Delete.png", "Delete the current values to a preset."},
