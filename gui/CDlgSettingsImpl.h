@@ -5,7 +5,6 @@
 #include "ui_CDlgSettings.h"
 
 #include <QDialog>
-#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -67,7 +66,7 @@ public:
     bool runsNonInteractively() const { return mRunInNonInteractiveMode; }
 
     // The preview windows (their zoom, scenes and views); null for a run
-    // without interaction, as are the shortcuts below.
+    // without interaction, and so are the windows, views and scenes below.
     CPreviewWindows* previews() const { return mPreviews; }
     CDlgDualPreviewImpl* dualPreview() const;
     CDlgSinglePreviewImpl* originalPreview() const;
