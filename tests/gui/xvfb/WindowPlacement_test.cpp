@@ -4,6 +4,7 @@
 // on the screen, as the X server itself (asked through xdotool) reports.
 #include "ProcessingWindowFixture.h"
 
+#include "Core/CThreadedCore.h"
 #include "gui/CDlgDualPreviewImpl.h"
 #include "gui/CDlgSettingsImpl.h"
 
@@ -82,18 +83,43 @@ QRect xGeometry(const QString& title)
     return QRect(values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"]);
 }
 
-TEST(WindowPlacement, StoredHugeOrOffScreenGeometriesOpenOnTheScreenWithTheirTitleBars)
+// Once the window manager has framed it: the title bar above the window's
+// own area, and the whole frame, lie on the screen, where Qt thinks it is.
+void expectFramedOnScreen(QWidget* window)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    for (const char* tool : {"xdotool", "xwininfo", "openbox"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    CWindowManager manager;
-    ASSERT_TRUE(manager.start()) << "openbox did not start";
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); }, kWaitMs))
+        << "never framed";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QMargins frame = window->windowHandle()->frameMargins();
+    const QRect area = xGeometry(window->windowTitle());
+    ASSERT_FALSE(area.isEmpty()) << "not found on the X server";
+    EXPECT_GE(area.top() - frame.top(), screen.top()) << area.top() << " - " << frame.top();
+    EXPECT_TRUE(screen.contains(area.marginsAdded(frame)))
+        << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    EXPECT_EQ(area, window->geometry());
+}
 
-    ClearSettings();
+class WindowPlacement : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no X display";
+        for (const char* tool : {"xdotool", "xwininfo", "openbox"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(mManager.start()) << "openbox did not start";
+        ClearSettings();
+    }
+    CWindowManager mManager;
+};
+
+TEST_F(WindowPlacement, StoredHugeOrOffScreenGeometriesOpenOnTheScreenWithTheirTitleBars)
+{
+
     const QString previews = "2000/GUI/PreviewWindows/";
     {
         QSettings settings;
@@ -106,19 +132,8 @@ TEST(WindowPlacement, StoredHugeOrOffScreenGeometriesOpenOnTheScreenWithTheirTit
     SPhoto photo;
     CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
     RunInteractive(w, [&] {
-        for (QWidget* window : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.dualPreview())}) {
-            SCOPED_TRACE(window->windowTitle().toStdString());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); }, kWaitMs))
-                << "never framed";
-            const QMargins frame = window->windowHandle()->frameMargins();
-            const QRect area = xGeometry(window->windowTitle());
-            ASSERT_FALSE(area.isEmpty()) << "not found on the X server";
-            // The title bar above the window's own area lies on the screen.
-            EXPECT_GE(area.top() - frame.top(), screen.top()) << area.top() << " - " << frame.top();
-            EXPECT_TRUE(screen.contains(area.marginsAdded(frame)))
-                << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
-            EXPECT_EQ(area, window->geometry());
-        }
+        expectFramedOnScreen(&w);
+        expectFramedOnScreen(w.dualPreview());
     });
     // What is written back is what the screen showed.
     const QSettings settings;
@@ -126,6 +141,26 @@ TEST(WindowPlacement, StoredHugeOrOffScreenGeometriesOpenOnTheScreenWithTheirTit
     EXPECT_LE(stored.width(), screen.width());
     EXPECT_LE(stored.height(), screen.height());
     EXPECT_TRUE(screen.contains(settings.value("2000/GUI/CDlgSettingsImpl/pos").toPoint()));
+}
+
+// A one-click run's progress window, shown only while it runs.
+TEST_F(WindowPlacement, TheProgressWindowOpensWithItsTitleBarOnTheScreen)
+{
+    QSettings().setValue("2000/GUI/CDlgSettingsImpl/pos", QPoint(-1, -20));
+    SPhoto photo;
+    CDlgSettingsImpl w(GUIMode_Automatic, photo.in.get(), photo.out.get());
+    bool checked = false;
+    QObject::connect(&w, &CDlgSettingsImpl::threadedCoreCreated, &w, [&](CThreadedCore* core) {
+        QObject::connect(core, &CThreadedCore::stepDone, &w, [&] {
+            if (checked)
+                return;
+            checked = true;
+            expectFramedOnScreen(&w);
+        });
+    });
+    w.runDialog();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w.finalRun());
 }
 
 } // namespace
