@@ -14,6 +14,7 @@
 #include "host/CImageSource.h"
 #include "host/CInterrupt.h"
 #include "host/CMemoryBudget.h"
+#include "platform/CSettingsFileGuard.h"
 
 #include <QCoreApplication>
 
@@ -385,6 +386,9 @@ int main(int argc, char** argv)
     QCoreApplication app(qtArgc, argv);
     QCoreApplication::setOrganizationName("Norvane");
     QCoreApplication::setApplicationName("Semaro");
+    // The engine reads its debugging switches from the settings.
+    for (const std::string& problem : CSettingsFileGuard::Check())
+        kTool.complain(problem);
     // The toolkit's warnings (a photo's odd colour profile, say) belong in
     // the log, not among the command's messages.
     InstallQtMessageHandler();
