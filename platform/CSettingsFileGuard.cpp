@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -32,11 +31,9 @@ std::string KindOf(mode_t mode)
     return "no regular file";
 }
 
-std::string Megabytes(int64_t bytes)
+std::string Kilobytes(int64_t bytes)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / double(1 << 20));
-    return text;
+    return std::to_string((bytes + 1023) / 1024) + " kB";
 }
 
 // Why the file may not be opened, or an empty text (a missing file is fine).
@@ -50,8 +47,8 @@ std::string ProblemOf(const QString& file)
     if (!S_ISREG(info.st_mode))
         return "is " + KindOf(info.st_mode) + ", not a settings file";
     if (info.st_size > CSettingsFileGuard::kMaxBytes)
-        return "holds " + Megabytes(info.st_size) + ", more than settings ever take (" +
-               Megabytes(CSettingsFileGuard::kMaxBytes) + ")";
+        return "holds " + Kilobytes(info.st_size) + ", more than settings ever take (" +
+               Kilobytes(CSettingsFileGuard::kMaxBytes) + ")";
     if (access(name.c_str(), R_OK) != 0)
         return "cannot be read (" + std::string(std::strerror(errno)) + ")";
     // Read once here (sections are parsed when first asked for); the
