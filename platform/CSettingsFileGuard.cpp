@@ -36,19 +36,20 @@ std::string Kilobytes(int64_t bytes)
     return std::to_string((bytes + 1023) / 1024) + " kB";
 }
 
-// Why the file may not be opened, or an empty text (a missing file is fine).
-std::string ProblemOf(const QString& file)
+} // namespace
+
+std::string CSettingsFileGuard::ProblemOf(const std::string& name)
 {
-    const std::string name = file.toStdString();
+    const QString file = QString::fromStdString(name);
     struct stat info;
     if (stat(name.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? std::string()
                                                    : "cannot be read (" + std::string(std::strerror(errno)) + ")";
     if (!S_ISREG(info.st_mode))
         return "is " + KindOf(info.st_mode) + ", not a settings file";
-    if (info.st_size > CSettingsFileGuard::kMaxBytes)
+    if (info.st_size > kMaxBytes)
         return "holds " + Kilobytes(info.st_size) + ", more than settings ever take (" +
-               Kilobytes(CSettingsFileGuard::kMaxBytes) + ")";
+               Kilobytes(kMaxBytes) + ")";
     if (access(name.c_str(), R_OK) != 0)
         return "cannot be read (" + std::string(std::strerror(errno)) + ")";
     // Read once here (sections are parsed when first asked for); the
@@ -59,8 +60,6 @@ std::string ProblemOf(const QString& file)
         return "cannot be read as settings (it is not in their KEY=VALUE form)";
     return std::string();
 }
-
-} // namespace
 
 std::vector<std::string> CSettingsFileGuard::Check()
 {
@@ -77,7 +76,7 @@ std::vector<std::string> CSettingsFileGuard::Check()
         bool leftAlone = false;
         for (const QString& file : {base + QLatin1Char('/') + application + QStringLiteral(".conf"),
                                     base + QStringLiteral(".conf")}) {
-            const std::string problem = ProblemOf(file);
+            const std::string problem = ProblemOf(file.toStdString());
             if (problem.empty())
                 continue;
             problems.push_back("the settings file " + file.toStdString() + " " + problem +

@@ -21,4 +21,7 @@ public:
     // One line for each file left alone, naming it and why; empty when
     // every file may be read. Call it before anything reads the settings.
     static std::vector<std::string> Check();
+    // Why one settings file (a file named by the user, say) may not be
+    // opened, or an empty text; a missing file may be.
+    static std::string ProblemOf(const std::string& file);
 };

@@ -163,7 +163,9 @@ TEST(SafeOutputs, AnOutputReachesTheDiskBeforeItReplacesTheOldOne)
             QStringList args = k.args;
             if (!sync)
                 args.insert(1, "--no-sync");
-            const SToolRun run = RunTool(strace, QStringList{"-f", "-y", "-qq", "-o", log, "-e",
+            // The leak checker cannot work under ptrace.
+            const QString asan = "ASAN_OPTIONS=" + qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0";
+            const SToolRun run = RunTool(strace, QStringList{"-f", "-y", "-qq", "-o", log, "-E", asan, "-e",
                                                              "trace=fsync,fdatasync,rename,renameat,renameat2",
                                                              k.program} + args);
             if (run.exitCode != 0 && ReadAll(log).isEmpty())
