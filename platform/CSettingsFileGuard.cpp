@@ -42,6 +42,11 @@ std::string CSettingsFileGuard::ProblemOf(const std::string& name)
 {
     const QString file = QString::fromStdString(name);
     struct stat info;
+    // Storing a value first opens the lock beside the file, and reads it
+    // when it exists.
+    const std::string lock = name + ".lock";
+    if (lstat(lock.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return "has a lock file " + lock + " that is " + KindOf(info.st_mode);
     if (stat(name.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? std::string()
                                                    : "cannot be read (" + std::string(std::strerror(errno)) + ")";

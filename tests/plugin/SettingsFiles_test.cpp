@@ -100,6 +100,10 @@ TEST(SettingsFiles, AFileThatCannotBeUsedIsNamedLeftAloneAndTheDefaultsAreUsed)
          "holds 1025 kB, more than settings ever take (1024 kB)"},
         {"random bytes", [](const QString& f) { return WriteBytes(f, kBatchOn + Noise(3000)); },
          "cannot be read as settings (it is not in their KEY=VALUE form)"},
+        // Storing a value would open it, and read it since it exists.
+        {"a named pipe for its lock", [](const QString& f) {
+             return WriteBytes(f, kBatchOn) && mkfifo((f + ".lock").toLocal8Bit().constData(), 0600) == 0;
+         }, "has a lock file LOCK that is a named pipe"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -108,7 +112,9 @@ TEST(SettingsFiles, AFileThatCannotBeUsedIsNamedLeftAloneAndTheDefaultsAreUsed)
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(k.make(file));
         const QByteArray before = QFileInfo(file).isFile() ? ReadBytes(file) : QByteArray();
-        const QString line = "the settings file " + file + " " + k.problem +
+        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                           QDir::NoDotAndDotDot);
+        const QString line = "the settings file " + file + " " + QString(k.problem).replace("LOCK", file + ".lock") +
                              ": it is left alone, and the defaults are used\n";
 
         const QString output = dir.filePath("out.png");
@@ -125,7 +131,7 @@ TEST(SettingsFiles, AFileThatCannotBeUsedIsNamedLeftAloneAndTheDefaultsAreUsed)
 
         // Nothing was written over it or beside it (no lock file either).
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList{"Semaro.conf"});
+                  entries);
         if (!before.isEmpty()) {
             EXPECT_EQ(ReadBytes(file), before);
         }
