@@ -83,9 +83,10 @@ bool Replace(const std::string& temp, const std::string& output)
 }
 
 // The file is written beside OUTPUT as it is encoded, and stops at a signal.
+// Placed: the image is in OUTPUT's place, whatever failed after that.
 CImageOutput::Result WriteRenamed(const CHostDocument& document, const std::string& output,
                                   CImageFiles::Format format, const CImageFiles::WriteOptions& options,
-                                  std::string& why)
+                                  std::string& why, bool& placed)
 {
     const std::string folder = CImageOutput::FolderOf(output);
     std::string temp = folder + "/." + CImageOutput::FileNameOf(output) + ".XXXXXX";
@@ -133,13 +134,9 @@ CImageOutput::Result WriteRenamed(const CHostDocument& document, const std::stri
     CInterrupt::EndCommit();
     if (!renamed)
         return CImageOutput::Result::Failed;
-    // The image is in its place; what may fail now is only that the place
-    // is on the disk, which the message says.
-    if (gSync && !SyncFolder(folder, why)) {
-        why = "written, but its folder could not be flushed to the disk: " + why;
-        return CImageOutput::Result::Failed;
-    }
-    return CImageOutput::Result::Written;
+    // What may fail now is only that the new name is on the disk.
+    placed = true;
+    return !gSync || SyncFolder(folder, why) ? CImageOutput::Result::Written : CImageOutput::Result::Failed;
 }
 
 } // namespace
@@ -243,8 +240,9 @@ CImageOutput::Result CImageOutput::Write(const CHostDocument& document, const st
         return Result::Interrupted;
     std::string why;
     Result result = Result::Failed;
+    bool placed = false;
     if (output != kStandardOutput && !IsStream(output)) {
-        result = WriteRenamed(document, output, format, options, why);
+        result = WriteRenamed(document, output, format, options, why, placed);
     } else if (CImageFiles::Bytes bytes; CImageFiles::Encode(document, format, options, bytes, why)) {
         // A stream gets nothing until the whole file is made.
         if (CInterrupt::Requested()) {
@@ -268,7 +266,9 @@ CImageOutput::Result CImageOutput::Write(const CHostDocument& document, const st
         }
     }
     if (result == Result::Failed)
-        error = NameOf(output) + ": cannot write the image: " + why;
+        error = NameOf(output) + (placed ? ": written, but its folder could not be flushed to the disk: "
+                                         : ": cannot write the image: ") +
+                why;
     return result;
 }
 
