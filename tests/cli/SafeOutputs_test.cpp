@@ -241,3 +241,17 @@ TEST(SafeOutputs, AMissingOutputFolderIsMadeWithItsParents)
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(QString::fromUtf8(refused.err), "semaro: " + below + ": cannot create the folder: Not a directory\n");
 }
+
+// Standard output that is a pipe is written without blocking (so that a
+// signal can end the wait for a reader); a reader that takes the bytes as
+// it can still gets every one of them.
+TEST(SafeOutputs, APipeOnStandardOutputGetsTheWholeImage)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("camera.ppm");
+    ASSERT_EQ(RunTool(SEMARO_CLI_EXE, {"enhance", "-q", kCamera, file}).exitCode, 0);
+    const SToolRun piped = RunTool(SEMARO_CLI_EXE, {"enhance", "-q", kCamera, "-", "--format", "ppm"});
+    ASSERT_EQ(piped.exitCode, 0) << piped.errText();
+    EXPECT_GT(piped.out.size(), 1 << 16); // more than a pipe holds
+    EXPECT_EQ(piped.out, ReadAll(file));
+}
