@@ -44,6 +44,8 @@ std::string ReplaceExtension(const std::string& name, CImageFiles::Format format
 bool CFolderRun::Plan(const std::vector<std::string>& inputs, const std::string& folder, CImageFiles::Format format,
                       std::vector<Job>& jobs, std::string& error)
 {
+    if (!CImageOutput::MakeFolder(folder, error))
+        return false;
     struct stat info;
     if (stat(folder.c_str(), &info) != 0) {
         error = folder + ": " + std::strerror(errno);

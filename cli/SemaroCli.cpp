@@ -14,6 +14,7 @@
 #include "host/CImageSource.h"
 #include "host/CInterrupt.h"
 #include "host/CMemoryBudget.h"
+#include "platform/CSettingsFileGuard.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +36,7 @@ const CCommandTool kTool("semaro");
 const char* const kUsage = R"(Usage: semaro enhance [OPTION]... INPUT OUTPUT
        semaro enhance [OPTION]... --output-dir DIR INPUT...
        semaro modes
-       semaro montage [--height H] [--gap G] OUTPUT IMAGE...
+       semaro montage [--height H] [--gap G] [--no-sync] OUTPUT IMAGE...
 Enhance photographs with Semaro, from the command line.
 
 enhance   runs the one-click enhancement of a mode on INPUT and writes the
@@ -48,13 +49,16 @@ enhance   runs the one-click enhancement of a mode on INPUT and writes the
   -v, --value V       the slider of a single-filter mode, in the units and
                       range 'semaro modes' shows (e.g. --mode Temperature
                       --value 6500)
-  -o, --output-dir DIR  write each INPUT into DIR under its own name; a
-                      file that fails is named and passed over
+  -o, --output-dir DIR  write each INPUT into DIR (made if missing) under
+                      its own name; a file that fails is named and passed
+                      over
   -f, --format FMT    the output format: png, jpg, tif or ppm (for OUTPUT
                       '-', or in place of each name's own with --output-dir)
       --quality N     JPEG quality, 1 to 100 (default 92)
   -t, --threads N     use at most N threads (default: all cores)
   -q, --quiet         no progress line
+      --no-sync       do not wait for each output to reach the disk (for a
+                      RAM disk, or outputs that can be made again)
 modes     lists the modes with their numbers, and for the single-filter
           modes the slider and its range.
 montage   puts images side by side (scaled to one height) into OUTPUT.
@@ -65,8 +69,8 @@ can), its transparency, its colour profile and its Exif data (with the
 orientation), and follows the extension of OUTPUT. INPUT '-' reads
 standard input (any of the formats), OUTPUT '-' writes standard output
 (give --format); named pipes work the same way. OUTPUT appears only when
-the run succeeded, whole; an input is never overwritten. Ctrl-C stops a
-run and leaves no output.
+the run succeeded, whole and on the disk; an input is never overwritten.
+Ctrl-C stops a run and leaves no output, also while it waits for a pipe.
 
 Refused before any work: a file that ends early or holds less than its
 header declares, an image larger than 32767 pixels on a side, with more
@@ -114,6 +118,7 @@ struct SEnhanceOptions
     bool hasValue = false;
     int threads = 0;
     bool quiet = false;
+    bool sync = true;
     std::string outputDir;
     bool hasOutputDir = false;
     CImageFiles::Format format = CImageFiles::Format::Unknown;
@@ -167,6 +172,8 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
             options.threads = static_cast<int>(n);
         } else if (name == "-q" || name == "--quiet") {
             options.quiet = true;
+        } else if (name == "--no-sync") {
+            options.sync = false;
         } else if (name == "-o" || name == "--output-dir") {
             if (!args.value(inlineValue, hasInline, options.outputDir) || options.outputDir.empty())
                 return "option " + name + " needs a folder";
@@ -295,6 +302,7 @@ int RunEnhance(CArguments& args)
         return CCommandTool::kExitBadInput;
     }
     run.threads = options.threads;
+    CImageOutput::SetSync(options.sync);
     return options.hasOutputDir ? RunFolder(options, run) : RunOne(options, run);
 }
 
@@ -330,6 +338,8 @@ int RunMontage(CArguments& args)
             if (!ParseNumber(args.next(), arg == "--gap" ? 0 : 16, 10000, n))
                 return kTool.usageError("invalid " + arg.substr(2));
             (arg == "--height" ? options.height : options.gap) = static_cast<int>(n);
+        } else if (arg == "--no-sync") {
+            CImageOutput::SetSync(false);
         } else {
             files.push_back(arg);
         }
@@ -376,6 +386,9 @@ int main(int argc, char** argv)
     QCoreApplication app(qtArgc, argv);
     QCoreApplication::setOrganizationName("Norvane");
     QCoreApplication::setApplicationName("Semaro");
+    // The engine reads its debugging switches from the settings.
+    for (const std::string& problem : CSettingsFileGuard::Check())
+        kTool.complain(problem);
     // The toolkit's warnings (a photo's odd colour profile, say) belong in
     // the log, not among the command's messages.
     InstallQtMessageHandler();

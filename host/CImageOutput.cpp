@@ -2,6 +2,7 @@
 
 #include "host/CImageSource.h"
 #include "host/CInterrupt.h"
+#include "host/CInterruptibleIo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,21 +14,24 @@
 
 namespace {
 
-// All of the bytes, or the system's reason why not.
-bool WriteAll(int fd, const uint8_t* bytes, size_t size, std::string& why)
+// Whether outputs are flushed to the disk before they count as written.
+bool gSync = true;
+
+// All of the bytes, or the system's reason why not (or an interruption,
+// where a stream made it wait).
+bool WriteAll(int fd, const uint8_t* bytes, size_t size, std::string& why, bool& interrupted)
 {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    if (CInterruptibleIo::WriteAll(fd, bytes, size))
+        return true;
+    interrupted = errno == ECANCELED;
+    why = std::strerror(errno);
+    return false;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // A file that is not a regular one (a pipe, a device) is written as it is.
@@ -37,29 +41,52 @@ bool IsStream(const std::string& path)
     return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
+// A stream that makes the writer wait (a reader that takes nothing) can
+// only be left with part of the image, at an interrupt.
 CImageOutput::Result WriteStream(int fd, const CImageFiles::Bytes& bytes, std::string& why)
 {
     if (!CInterrupt::BeginCommit())
         return CImageOutput::Result::Interrupted;
-    const bool written = WriteAll(fd, bytes.data(), bytes.size(), why);
+    bool interrupted = false;
+    const CInterruptibleIo::CNonBlocking nonBlocking(fd);
+    const bool written = WriteAll(fd, bytes.data(), bytes.size(), why, interrupted);
     CInterrupt::EndCommit();
-    return written ? CImageOutput::Result::Written : CImageOutput::Result::Failed;
+    return written       ? CImageOutput::Result::Written
+           : interrupted ? CImageOutput::Result::Interrupted
+                         : CImageOutput::Result::Failed;
+}
+
+// The folder's entry of a renamed file reaches the disk with the folder.
+// A file system that cannot flush a folder (EINVAL) keeps its entries its
+// own way.
+bool SyncFolder(const std::string& folder, std::string& why)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        why = folder + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    if (!synced)
+        why = folder + ": " + std::strerror(errno);
+    close(fd);
+    return synced;
 }
 
 // Puts the finished file in OUTPUT's place in one step: OUTPUT is the old
-// file or the new one at every moment. A plain rename, even where it costs
-// the file system's flush of the new data before it replaces a file (ext4
-// does that so that a power cut right after it never leaves an empty file
-// where a photo was).
+// file or the new one at every moment. The new file's data reached the
+// disk before (see WriteRenamed), so a power cut after the rename leaves
+// the old photo or the whole new one, on every file system.
 bool Replace(const std::string& temp, const std::string& output)
 {
     return std::rename(temp.c_str(), output.c_str()) == 0;
 }
 
 // The file is written beside OUTPUT as it is encoded, and stops at a signal.
+// Placed: the image is in OUTPUT's place, whatever failed after that.
 CImageOutput::Result WriteRenamed(const CHostDocument& document, const std::string& output,
                                   CImageFiles::Format format, const CImageFiles::WriteOptions& options,
-                                  std::string& why)
+                                  std::string& why, bool& placed)
 {
     const std::string folder = CImageOutput::FolderOf(output);
     std::string temp = folder + "/." + CImageOutput::FileNameOf(output) + ".XXXXXX";
@@ -78,9 +105,15 @@ CImageOutput::Result WriteRenamed(const CHostDocument& document, const std::stri
             interrupted = true;
             return false;
         }
-        return WriteAll(fd, bytes, size, reason);
+        return WriteAll(fd, bytes, size, reason, interrupted);
     };
     bool written = CImageFiles::EncodeTo(document, format, options, sink, why);
+    // The data on the disk before the name: a rename that reached the disk
+    // first would leave an empty or partial file after a power cut.
+    if (written && gSync && fsync(fd) != 0) {
+        why = std::strerror(errno);
+        written = false;
+    }
     if (close(fd) != 0 && written) {
         why = std::strerror(errno);
         written = false;
@@ -99,7 +132,11 @@ CImageOutput::Result WriteRenamed(const CHostDocument& document, const std::stri
         unlink(temp.c_str());
     }
     CInterrupt::EndCommit();
-    return renamed ? CImageOutput::Result::Written : CImageOutput::Result::Failed;
+    if (!renamed)
+        return CImageOutput::Result::Failed;
+    // What may fail now is only that the new name is on the disk.
+    placed = true;
+    return !gSync || SyncFolder(folder, why) ? CImageOutput::Result::Written : CImageOutput::Result::Failed;
 }
 
 } // namespace
@@ -132,6 +169,10 @@ std::string CImageOutput::NameOf(const std::string& output)
 bool CImageOutput::FormatFor(const std::string& output, CImageFiles::Format given, CImageFiles::Format& format,
                              std::string& error)
 {
+    if (output != kStandardOutput && IsFolder(output)) {
+        error = output + ": " + kIsFolder;
+        return false;
+    }
     const CImageFiles::Format named = output == kStandardOutput ? CImageFiles::Format::Unknown
                                                                 : CImageFiles::FormatOfPath(output);
     if (given != CImageFiles::Format::Unknown && named != CImageFiles::Format::Unknown && named != given &&
@@ -161,14 +202,14 @@ bool CImageOutput::CheckPath(const std::vector<std::string>& inputs, const std::
                     "; choose another output, the input is never overwritten";
             return false;
         }
-    struct stat info;
-    if (stat(output.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        error = output + ": is a folder";
+    if (IsFolder(output)) {
+        error = output + ": " + kIsFolder;
         return false;
     }
     if (IsStream(output))
         return true;
     const std::string folder = FolderOf(output);
+    struct stat info;
     const int problem = stat(folder.c_str(), &info) != 0         ? errno
                         : !S_ISDIR(info.st_mode)                 ? ENOTDIR
                         : access(folder.c_str(), W_OK | X_OK) != 0 ? errno
@@ -199,8 +240,9 @@ CImageOutput::Result CImageOutput::Write(const CHostDocument& document, const st
         return Result::Interrupted;
     std::string why;
     Result result = Result::Failed;
+    bool placed = false;
     if (output != kStandardOutput && !IsStream(output)) {
-        result = WriteRenamed(document, output, format, options, why);
+        result = WriteRenamed(document, output, format, options, why, placed);
     } else if (CImageFiles::Bytes bytes; CImageFiles::Encode(document, format, options, bytes, why)) {
         // A stream gets nothing until the whole file is made.
         if (CInterrupt::Requested()) {
@@ -208,8 +250,11 @@ CImageOutput::Result CImageOutput::Write(const CHostDocument& document, const st
         } else if (output == kStandardOutput) {
             result = WriteStream(STDOUT_FILENO, bytes, why);
         } else {
-            const int fd = open(output.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0) {
+            // A named pipe is opened once a reader comes, or an interrupt.
+            const int fd = CInterruptibleIo::OpenForWriting(output);
+            if (fd < 0 && errno == ECANCELED) {
+                result = Result::Interrupted;
+            } else if (fd < 0) {
                 why = std::strerror(errno);
             } else {
                 result = WriteStream(fd, bytes, why);
@@ -221,6 +266,35 @@ CImageOutput::Result CImageOutput::Write(const CHostDocument& document, const st
         }
     }
     if (result == Result::Failed)
-        error = NameOf(output) + ": cannot write the image: " + why;
+        error = NameOf(output) + (placed ? ": written, but its folder could not be flushed to the disk: "
+                                         : ": cannot write the image: ") +
+                why;
     return result;
+}
+
+void CImageOutput::SetSync(bool sync)
+{
+    gSync = sync;
+}
+
+bool CImageOutput::MakeFolder(const std::string& folder, std::string& error)
+{
+    if (IsFolder(folder))
+        return true;
+    // Each missing folder from the top, as mkdir -p makes them: mode 0777
+    // less the umask.
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string part = folder.substr(0, end);
+        if (!part.empty() && part.back() != '/' && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = folder + ": cannot create the folder: " + std::strerror(errno);
+            return false;
+        }
+        if (end == std::string::npos)
+            break;
+    }
+    if (!IsFolder(folder)) {
+        error = folder + ": " + std::strerror(ENOTDIR);
+        return false;
+    }
+    return true;
 }

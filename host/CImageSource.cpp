@@ -2,6 +2,7 @@
 
 #include "host/CImageFiles.h"
 #include "host/CInterrupt.h"
+#include "host/CInterruptibleIo.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -49,7 +50,7 @@ bool CImageSource::open(const std::string& path, std::string& error)
     release();
     const bool standardInput = path == kStandardInput;
     mName = NameOf(path);
-    const int fd = standardInput ? dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = standardInput ? dup(STDIN_FILENO) : CInterruptibleIo::OpenForReading(path);
     if (fd < 0) {
         error = CImageFiles::Problem(mName, std::strerror(errno));
         return false;
@@ -92,7 +93,7 @@ bool CImageSource::readToEnd(int fd, std::string& error)
         for (;;) {
             if (used == mRead.size())
                 mRead.resize(mRead.size() * 2);
-            const ssize_t n = read(fd, mRead.data() + used, mRead.size() - used);
+            const ssize_t n = CInterruptibleIo::Read(fd, mRead.data() + used, mRead.size() - used);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -15,14 +16,16 @@ enum State : int { kRunning, kInterrupted, kCommitting, kCommittingInterrupted }
 std::atomic<int> gState{kRunning};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free state");
 int gWake[2] = {-1, -1};
+int gSignalled[2] = {-1, -1};
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void Wake()
 {
-    if (gWake[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = write(gWake[1], &byte, 1);
-    }
+    const char byte = 1;
+    for (int fd : {gWake[1], gSignalled[1]})
+        if (fd >= 0) {
+            [[maybe_unused]] const ssize_t n = write(fd, &byte, 1);
+        }
 }
 
 void Mark()
@@ -49,6 +52,8 @@ void CInterrupt::Install()
 {
     if (gWake[0] < 0 && pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0)
         gWake[0] = gWake[1] = -1;
+    if (gSignalled[0] < 0 && pipe2(gSignalled, O_CLOEXEC | O_NONBLOCK) != 0)
+        gSignalled[0] = gSignalled[1] = -1;
     struct sigaction action = {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
@@ -97,4 +102,9 @@ void CInterrupt::DrainWake()
     char bytes[64];
     while (gWake[0] >= 0 && read(gWake[0], bytes, sizeof bytes) > 0) {
     }
+}
+
+int CInterrupt::SignalledDescriptor()
+{
+    return gSignalled[0];
 }

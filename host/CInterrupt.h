@@ -24,4 +24,7 @@ public:
     // -1 before Install. DrainWake empties it.
     static int WakeDescriptor();
     static void DrainWake();
+    // Readable for good once a signal has come, never drained: what a wait
+    // in poll() on another thread watches beside its file; -1 before Install.
+    static int SignalledDescriptor();
 };

@@ -53,9 +53,9 @@ with transparency or extra channels, 8 or 16 bits, at most 5 channels),
 binary PGM or PPM. OUTPUT's format follows its extension: .png .jpg .jpeg
 .tif .tiff .ppm or .pgm. JPEG holds 8 bits; JPEG, PGM and PPM drop
 transparency; CMYK and multichannel images can only be written as TIFF.
-OUTPUT appears only when the run succeeded; INPUT is never changed. A
-file that ends early, or an image too large for the memory of the
-machine, is refused before the module runs.
+OUTPUT appears only when the run succeeded, whole and flushed to the
+disk; INPUT is never changed. A file that ends early, or an image too
+large for the memory of the machine, is refused before the module runs.
 
 On a desktop (DISPLAY or WAYLAND_DISPLAY set) the module shows its own
 windows: the main window of Semaro, where the user picks a mode; the

@@ -8,11 +8,13 @@
 #include "Utility/QtLogBridge.h"
 #include "gui/SemaroGuiResources.h"
 #include "host/FilterInterface.h"
+#include "platform/CSettingsFileGuard.h"
 #include "platform/PlatformPaths.h"
 #include "plugin/CARGBPlanePhotoshop.h"
 #include "plugin/DescriptionResource.h"
 #include "plugin/SemaroQApplication.h"
 #include "plugin/UserInterfaceStep.h"
+#include "presets/CBatchSettingsCheck.h"
 
 #include <QGuiApplication>
 #include <QSettings>
@@ -43,6 +45,7 @@ constexpr int kLogThreshold = 4;
 std::string gPluginPath = "uninit_pluginpath";
 std::string gPluginName = "uninit_pluginname";
 bool gLoggerInstalled = false;
+bool gSettingsChecked = false;
 
 FilterRecord* gFilterRecord = nullptr;
 intptr_t* gData = nullptr;
@@ -106,6 +109,20 @@ __attribute__((destructor)) void onLibraryUnload()
     SetMessageBoxHandler(nullptr, nullptr);
     SetLogger(nullptr);
     qInstallMessageHandler(nullptr);
+}
+
+// Before anything reads them, once: a settings file that cannot be used,
+// or a batch value batch mode cannot use, is one line on the host's error
+// stream and in the log.
+void checkSettings()
+{
+    std::vector<std::string> problems = CSettingsFileGuard::Check();
+    for (const std::string& problem : CBatchSettingsCheck::Problems())
+        problems.push_back(problem);
+    for (const std::string& problem : problems) {
+        Log(2, "Settings: %s", problem.c_str());
+        std::fprintf(stderr, "Semaro: %s\n", problem.c_str());
+    }
 }
 
 std::string nameOfModule(const std::string& path)
@@ -295,6 +312,10 @@ SEMARO_EXPORT void PluginMain(int16_t selector, void* record, intptr_t* data, in
             std::fprintf(stderr, "Semaro: no log: %s\n", logger->openError().c_str());
         SetLogger(logger);
         gLoggerInstalled = true;
+    }
+    if (!gSettingsChecked) {
+        gSettingsChecked = true;
+        checkSettings();
     }
 
     LogEnter(4, "PluginMain.");

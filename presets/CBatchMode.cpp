@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kEnabledKey = QStringLiteral("batchModeEnabled");
-const QString kModeKey = QStringLiteral("batchMode");
 constexpr int kNoMode = -1;
 const char kBatchOffVariable[] = "SEMARO_BATCH_OFF";
 

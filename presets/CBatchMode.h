@@ -9,6 +9,10 @@ class QWidget;
 class CBatchMode
 {
 public:
+    // The two stored values, under SettingsStore::GuiGroup().
+    static constexpr const char* kEnabledKey = "batchModeEnabled";
+    static constexpr const char* kModeKey = "batchMode";
+
     // Created on first use.
     static CBatchMode& instance();
 

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
-  libxcb1-dev
+  libxcb1-dev strace
   xvfb xauth xdotool openbox x11-utils fonts-dejavu-core
 )
 
