@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -101,6 +102,14 @@ std::string failureText(const CGenericEx& e)
     if (root && root->message() != e.message())
         shown += "\n(" + unmarked(root->message()) + ")";
     return shown;
+}
+
+// Custom asks for the preset to run, which a replay without interaction
+// cannot; a one-click Custom run records Advanced, so only an edited
+// settings file holds it.
+bool replayAsksTheUser(int mode)
+{
+    return mode == GUIMode_Custom;
 }
 
 } // namespace
@@ -393,6 +402,17 @@ void CDlgMainImpl::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void CDlgMainImpl::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog's own Escape rejects without passing through closeEvent.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool CDlgMainImpl::canShowWindows() const
 {
     return CDisplayCheck::canShowWindows();
@@ -450,7 +470,7 @@ bool CDlgMainImpl::runMainWindow()
 {
     CBatchMode& batch = CBatchMode::instance();
     if (batch.isBatchModeEnabled()) {
-        if (batch.hasUsableLastMode()) {
+        if (batch.hasUsableLastMode() && !replayAsksTheUser(batch.lastBatchMode())) {
             // Cleared however the run ends.
             struct SBatchRun
             {

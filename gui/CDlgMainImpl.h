@@ -11,6 +11,7 @@
 
 class CARGBPlane;
 class QCloseEvent;
+class QKeyEvent;
 class QMenu;
 class QWindow;
 
@@ -80,6 +81,8 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape ends the window as closing it does, state stored.
+    void keyPressEvent(QKeyEvent* event) override;
 
     // Runs the processing window for the mode to its end; true when it
     // ended confirmed (accepted after a completed final run).

@@ -314,6 +314,11 @@ void CDlgSettingsImpl::runDialog()
                 return;
             }
             mMode = static_cast<EGUIMode>(batch.lastBatchMode());
+            // The preset chooser would wait for a user a replay never has.
+            if (mMode == GUIMode_Custom) {
+                Log(1, "Batch mode cannot replay the Custom mode without asking for a preset: nothing is processed.");
+                return;
+            }
         }
         if (mMode == GUIMode_Custom || CPresetStore::instance().isFactoryMode(mMode))
             runOneClick();

@@ -285,6 +285,37 @@ TEST_F(MainWindowTest, BatchModeRunsWithoutTheWindowAndPassesFailuresOn)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(MainWindowTest, ABatchReplayThatWouldAskTheUserIsAnInteractiveStart)
+{
+    // Custom asks for its preset; the others have nothing to replay.
+    CBatchMode& batch = CBatchMode::instance();
+    for (const int mode : {int(GUIMode_Custom), int(GUIMode_Batch), 99}) {
+        SCOPED_TRACE(mode);
+        batch.setBatchModeEnabled(true);
+        batch.setLastBatchMode(mode);
+        {
+            CMainWindowUnderTest window(&plane);
+            window.display = false;
+            try {
+                window.runMainWindow();
+                ADD_FAILURE() << "no failure";
+            } catch (const CGenericEx& e) {
+                EXPECT_EQ(e.message(), "[w]Semaro needs a display to show its windows.");
+            }
+            CGenericEx::clearExceptionStack();
+            EXPECT_TRUE(window.started.empty());
+        }
+        {
+            CMainWindowUnderTest window(&plane);
+            bool shown = false;
+            EXPECT_FALSE(runWindow(window, [&] { shown = window.isVisible(); }));
+            EXPECT_TRUE(shown);
+            EXPECT_TRUE(window.started.empty());
+        }
+        EXPECT_TRUE(batch.isBatchModeEnabled());
+    }
+}
+
 TEST_F(MainWindowTest, WithoutADisplayAnInteractiveStartFailsWithAWarning)
 {
     CMainWindowUnderTest window(&plane);
@@ -439,12 +470,27 @@ TEST_F(MainWindowTest, WindowOpensWhereAScreenShowsIt)
         EXPECT_EQ(window.pos(), c.expected);
     }
 
-    // Closing through the window system keeps where it was.
-    CMainWindowUnderTest window(&plane);
-    window.show();
-    window.move(60, 70);
-    window.close();
-    EXPECT_EQ(QSettings().value(kPosKey).toPoint(), QPoint(60, 70));
+    // Closing through the window system and Escape both keep where it was
+    // and how wide.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "close");
+        QSettings().clear();
+        CMainWindowUnderTest window(&plane);
+        window.btnCollapse->click();
+        const bool ended = runWindow(window, [&] {
+            window.move(60, 70);
+            if (escape) {
+                // From the focused button, as a key press reaches the window.
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }
+            else
+                window.close();
+        });
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(QSettings().value(kPosKey).toPoint(), QPoint(60, 70));
+        EXPECT_EQ(QSettings().value(kExpandedKey), QVariant(false));
+    }
 }
 
 TEST_F(MainWindowTest, KeyboardPressesTheFocusedModeAndEscapeCancels)
