@@ -147,7 +147,8 @@ bool RunMainWindow(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* output)
     {
         const CWindowCancel cancelOnRequest;
         CDlgMainImpl window(hostWindow, input, output);
-        accepted = window.runMainWindow();
+        // A result confirmed just before the request is not written either.
+        accepted = window.runMainWindow() && !cancelOnRequest.cancelled();
     }
     // Windows scheduled for deletion hold plain pointers to the planes:
     // they go before the run sequence releases them.
