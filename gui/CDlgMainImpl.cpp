@@ -121,7 +121,10 @@ CDlgMainImpl::CDlgMainImpl(intptr_t hostWindow, CARGBPlane* inPlane, CARGBPlane*
 {
     setupUi(this);
     gMainWindow = this;
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    // A column of fixed size: a title and a close button, no minimize or
+    // maximize buttons, which would leave the title no room in the frame.
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     // Nothing else of the host is blocked, so the window blocks the whole
     // program while it runs.
     setWindowModality(Qt::ApplicationModal);
@@ -131,8 +134,8 @@ CDlgMainImpl::CDlgMainImpl(intptr_t hostWindow, CARGBPlane* inPlane, CARGBPlane*
         windowHandle()->setTransientParent(mHostWindow);
     }
 
-    restoreWindowState();
     setWindowTitle(QStringLiteral("Semaro %1").arg(CBuildInfo::kVersion, 0, 'g'));
+    restoreWindowState();
     CFlatLook::apply(btnCollapse);
     CFlatLook::apply(btnExpand);
     if (qEnvironmentVariableIsSet(kStyleSheetVariable))
@@ -217,6 +220,13 @@ int CDlgMainImpl::expandedWidth() const
                                             metrics.horizontalAdvance(text("Batch Mode is off")));
     const int batchHint = btnToggleBatchMode->sizeHint().width();
     width = std::max(width, batchHint - metrics.horizontalAdvance(btnToggleBatchMode->text()) + longerBatchCaption);
+    // Wide enough for the whole title in the frame (in bold, as title bars
+    // draw it).
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QMargins margins = layout()->contentsMargins();
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarRoom;
+    width = std::max(width, titleWidth - margins.left() - margins.right());
     return width;
 }
 

@@ -31,6 +31,9 @@ public:
     // widest caption needs), or the icons alone.
     static constexpr int kExpandedWidth = 124;
     static constexpr int kCollapsedWidth = 26;
+    // What a window manager's title bar takes besides the title: the
+    // window's icon and three buttons, with their spacing.
+    static constexpr int kTitleBarRoom = 130;
     static const char kNeedsDisplayMessage[];
 
     // hostWindow: the host's window handle (0 for none); used as the

@@ -364,7 +364,7 @@ void CDlgSettingsImpl::runOneClick()
         // factory values themselves.
         applyPreset(name);
     }
-    setWindowTitle(tr_("Applying custom advanced filter:") + name);
+    setWindowTitle(tr_("Applying custom advanced filter: %1").arg(name));
     runOnceNonInteractively(true);
 }
 
@@ -389,6 +389,12 @@ void CDlgSettingsImpl::runBatch()
 
 bool CDlgSettingsImpl::runOnceNonInteractively(bool finalRun)
 {
+    // A replay names the operation it repeats, through all its runs (a
+    // Final Touch replay works in Advanced first).
+    CBatchMode& batch = CBatchMode::instance();
+    if (batch.isBatchModeEnabled())
+        setWindowTitle(tr_("Batch Mode: %1")
+                           .arg(QString::fromStdString(CUserParamsPhotoshop::getModeAsString(batch.lastBatchMode()))));
     show();
     btnOK->setEnabled(false);
     mFinalRun = finalRun;

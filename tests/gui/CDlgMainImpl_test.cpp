@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -523,6 +524,49 @@ TEST_F(MainWindowTest, KeyboardPressesTheFocusedModeAndEscapeCancels)
     CMainWindowUnderTest window(&plane);
     EXPECT_EQ(window.btnCollapse->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(window.btnExpand->focusPolicy(), Qt::NoFocus);
+}
+
+// Collapsed, the icons alone must say which mode each button starts.
+TEST_F(MainWindowTest, ToolTipsNameTheModeAndWhatOpens)
+{
+    QSettings().setValue(kExpandedKey, false);
+    CMainWindowUnderTest window(&plane);
+    const std::vector<std::pair<QPushButton*, QString>> oneClick = {
+        {window.btnAutomatic, "Automatic"},     {window.btnAutoLevels, "Auto Levels"},
+        {window.btnAutoContrast, "Auto Contrast"}, {window.btnAutoColor, "Auto Color"},
+        {window.btnAutoSaturation, "Auto Saturation"},
+    };
+    QStringList tips;
+    for (const auto& [button, mode] : oneClick) {
+        EXPECT_TRUE(button->toolTip().startsWith(mode + ": ")) << button->toolTip().toStdString();
+        EXPECT_TRUE(button->toolTip().endsWith("in one click.")) << button->toolTip().toStdString();
+        tips << button->toolTip();
+    }
+    tips.removeDuplicates();
+    EXPECT_EQ(tips.size(), 5);
+    for (const auto& [button, name] : std::vector<std::pair<QPushButton*, QString>>{
+             {window.btnAdjustments, "Adjustments: open a window with the Saturation, Highlights and Dark sliders."},
+             {window.btnAddIllumination, "Add Illumination: open a window with the Illumination slider"},
+             {window.btnIndivFilters, "All Filters: open the menu of single filters"}})
+        EXPECT_TRUE(button->toolTip().startsWith(name)) << button->toolTip().toStdString();
+    EXPECT_EQ(window.btnAdvanced->toolTip(),
+              "Use this mode to fine tune each filter, and achieve more complex processing.");
+}
+
+// The column is as wide as a title bar needs to show "Semaro 2" whole.
+TEST_F(MainWindowTest, TheExpandedColumnHoldsTheWholeTitle)
+{
+    CMainWindowUnderTest window(&plane);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QFont bold = window.font();
+    bold.setBold(true);
+    EXPECT_GE(window.width(),
+              QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + CDlgMainImpl::kTitleBarRoom);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    window.close();
 }
 
 TEST_F(MainWindowTest, HelpOpensTheWelcomePageOfTheManual)

@@ -164,7 +164,7 @@ TEST_F(ProcessingWindowModes, OneClickModeRunsItsFactoryPresetAndAccepts)
     w.runDialog();
     EXPECT_TRUE(reduced);
     EXPECT_EQ(w.dualPreview(), nullptr);
-    EXPECT_EQ(w.windowTitle(), "Applying custom advanced filter:Portrait");
+    EXPECT_EQ(w.windowTitle(), "Applying custom advanced filter: Portrait");
     EXPECT_EQ(watch.started, 1);
     EXPECT_TRUE(w.finalRun());
     EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -215,7 +215,7 @@ TEST_F(ProcessingWindowModes, CustomRunsTheChosenPreset)
     w.runDialog();
     EXPECT_TRUE(answered);
     EXPECT_TRUE(w.finalRun());
-    EXPECT_EQ(w.windowTitle(), "Applying custom advanced filter:Mine");
+    EXPECT_EQ(w.windowTitle(), "Applying custom advanced filter: Mine");
     EXPECT_EQ(PlaneDifference(*photo.out, *reference), "");
 }
 
@@ -274,7 +274,14 @@ TEST_F(ProcessingWindowModes, BatchReplaysTheLastModeWithItsBatchPreset)
         batch.setBatchModeEnabled(true);
 
         CDlgSettingsImpl w(GUIMode_Batch, run.in.get(), run.out.get());
+        // The progress window names what it replays at every step a user sees.
+        QStringList titlesAtSteps;
+        CRunWatch watch(w);
+        watch.onStep = [&](CThreadedCore&, int, int) { titlesAtSteps << w.windowTitle(); };
         w.runDialog();
+        const QString title = "Batch Mode: " + QString::fromStdString(CUserParamsPhotoshop::getModeAsString(lastMode));
+        EXPECT_FALSE(titlesAtSteps.isEmpty());
+        EXPECT_EQ(titlesAtSteps.filter(title).size(), titlesAtSteps.size()) << titlesAtSteps.join(", ").toStdString();
         EXPECT_EQ(w.mode(), lastMode);
         EXPECT_EQ(w.dualPreview(), nullptr);
         EXPECT_TRUE(w.finalRun());
