@@ -363,7 +363,7 @@ void CDlgMainImpl::refreshBatchButton()
         SMessageBox box;
         box.title = "Batch Mode Enabled";
         box.text = "Batch mode is now enabled! Next time when you start Semaro, Semaro will process the image with "
-                   "the last operation you performed with semaro.\n\nTo disable batch mode, hold <b>SHIFT</b> "
+                   "the last operation you performed with Semaro.\n\nTo disable batch mode, hold <b>SHIFT</b> "
                    "pressed when selecting Semaro from Plug-ins menu.";
         box.icon = EMsgIcon::Information;
         box.richText = true;

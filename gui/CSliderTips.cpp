@@ -17,7 +17,7 @@ struct STip
 // Labels as the panes set them; Final Touch says Shadows where the others
 // say Dark.
 const STip kTips[] = {
-    {"Temperature", "Warms or cools the colours: the colour temperature of the light, in kelvin."},
+    {"Temperature", "Warms or cools the colors: the color temperature of the light, in kelvin."},
     {"Gamma", "Brightens or darkens the middle tones; 1 leaves them as they are."},
     {"Noise", "Smooths away fine grain and noise; higher values smooth more."},
     {"AutoContrast", "Spreads the tones over the whole range automatically."},
@@ -25,7 +25,7 @@ const STip kTips[] = {
     {"Brightness", "Makes the picture lighter or darker; 0 leaves it as it is."},
     {"Illumination", "Brings out detail in dark and flat areas with local lighting."},
     {"Digital Flash", "Lights up dark parts of the picture as a flash would."},
-    {"Saturation", "Makes the colours stronger or paler."},
+    {"Saturation", "Makes the colors stronger or paler."},
     {"B&W Spots", "Removes isolated black and white specks such as dust; higher values remove larger ones."},
     {"Sharpness I", "Sharpens fine detail through local contrast (first pass)."},
     {"Sharpness II", "Sharpens detail through local contrast (second pass)."},
@@ -35,9 +35,9 @@ const STip kTips[] = {
     {"Middle", "Brightens or darkens the middle tones."},
     {"Highlights", "Brightens the highlights: the level that becomes white."},
     {"Moire", "Reduces moire, the wavy patterns of scanned prints."},
-    {"AutoColor", "Removes colour casts; higher values correct more."},
+    {"AutoColor", "Removes color casts; higher values correct more."},
     {"Fade", "How much of the enhancement is kept against the original picture."},
-    {"Color Filter", "Tints the picture with the colour chosen beside the slider; higher values tint more."},
+    {"Color Filter", "Tints the picture with the color chosen beside the slider; higher values tint more."},
 };
 
 QString tr(const char* text)

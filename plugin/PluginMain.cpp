@@ -225,7 +225,7 @@ void Dispatch(int16_t selector)
             ShowAboutBox();
         } catch (...) {
             setResult(noErr);
-            throw CGenericEx("The was unable to create the About dialog.", kSrc, __LINE__);
+            throw CGenericEx("The plug-in was unable to create the About dialog.", kSrc, __LINE__);
         }
         break;
     case filterSelectorParameters:
@@ -236,7 +236,7 @@ void Dispatch(int16_t selector)
             DoPrepare();
         } catch (...) {
             setResult(noErr);
-            throw CGenericEx("The plug-in was unable to prepare it's globals.", kSrc, __LINE__);
+            throw CGenericEx("The plug-in was unable to prepare its globals.", kSrc, __LINE__);
         }
         break;
     case filterSelectorStart:
@@ -247,7 +247,7 @@ void Dispatch(int16_t selector)
             // the host's own account of what went wrong.
             if (!gResult || *gResult == noErr)
                 setResult(userCanceledErr);
-            throw CGenericEx("The plug-in was unable to run it's main processing method.", kSrc, __LINE__);
+            throw CGenericEx("The plug-in was unable to run its main processing method.", kSrc, __LINE__);
         }
         break;
     case filterSelectorContinue:

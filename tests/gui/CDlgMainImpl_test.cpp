@@ -603,7 +603,7 @@ TEST_F(MainWindowTest, TitleIconsAndTheWindowPointer)
     CDlgAboutImpl about;
     CDlgProgramInfosImpl infos;
     EXPECT_EQ(about.windowTitle(), "Norvane Semaro 2.00");
-    EXPECT_EQ(infos.windowTitle(), "Semaro Program Informations");
+    EXPECT_EQ(infos.windowTitle(), "Semaro Program Information");
     for (const QLabel* logo : {about.lblLogo, infos.lblLogo})
         EXPECT_FALSE(logo->pixmap().isNull());
     // Our own words: Semaro by Norvane, a filter plug-in, this build; no

@@ -444,10 +444,10 @@ TEST(CSemaroSliderBlockImpl, SwitchedOffTheWheelPassesOnAndTheTipSaysHowToSwitch
     EXPECT_EQ(f.box->text(), "50.0");
     for (const QWidget* part : {static_cast<QWidget*>(f.label), static_cast<QWidget*>(f.slider),
                                 static_cast<QWidget*>(f.box)})
-        EXPECT_EQ(part->toolTip(), "Makes the colours stronger or paler.\nRange: 0 to 100.\n"
+        EXPECT_EQ(part->toolTip(), "Makes the colors stronger or paler.\nRange: 0 to 100.\n"
                                    "Switched off: double-click to switch it on.");
     f.block->setEnabled(true);
-    EXPECT_EQ(f.block->toolTipText(), "Makes the colours stronger or paler.\nRange: 0 to 100.");
+    EXPECT_EQ(f.block->toolTipText(), "Makes the colors stronger or paler.\nRange: 0 to 100.");
 }
 
 // A preset saved during a run records each setting's own state.
