@@ -290,6 +290,32 @@ TEST_F(ProcessingWindowModes, BatchReplaysTheLastModeWithItsBatchPreset)
     }
 }
 
+// A recorded Custom mode would ask for its preset: a replay never opens the
+// chooser, runs nothing and confirms nothing.
+TEST_F(ProcessingWindowModes, BatchNeverAsksForACustomPreset)
+{
+    CBatchMode& batch = CBatchMode::instance();
+    batch.setBatchModeEnabled(true);
+    batch.setLastBatchMode(GUIMode_Custom);
+    CDlgSettingsImpl w(GUIMode_Batch, photo.in.get(), photo.out.get());
+    CRunWatch watch(w);
+    bool asked = false;
+    // Should a chooser open after all, it is cancelled so that the case ends.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            asked = true;
+            modal->close();
+        }
+    });
+    closer.start(10);
+    w.runDialog();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(watch.started, 0);
+    EXPECT_FALSE(w.finalRun());
+    EXPECT_EQ(batch.lastBatchMode(), GUIMode_Custom);
+}
+
 // Batch mode with nothing to replay: nothing runs and nothing is confirmed.
 TEST_F(ProcessingWindowModes, BatchWithoutALastModeIsNotConfirmed)
 {
