@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -103,6 +104,14 @@ std::string failureText(const CGenericEx& e)
     return shown;
 }
 
+// Custom asks for the preset to run, which a replay without interaction
+// cannot; a one-click Custom run records Advanced, so only an edited
+// settings file holds it.
+bool replayAsksTheUser(int mode)
+{
+    return mode == GUIMode_Custom;
+}
+
 } // namespace
 
 CDlgMainImpl::CDlgMainImpl(intptr_t hostWindow, CARGBPlane* inPlane, CARGBPlane* outPlane)
@@ -112,7 +121,10 @@ CDlgMainImpl::CDlgMainImpl(intptr_t hostWindow, CARGBPlane* inPlane, CARGBPlane*
 {
     setupUi(this);
     gMainWindow = this;
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    // A column of fixed size: a title and a close button, no minimize or
+    // maximize buttons, which would leave the title no room in the frame.
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     // Nothing else of the host is blocked, so the window blocks the whole
     // program while it runs.
     setWindowModality(Qt::ApplicationModal);
@@ -122,8 +134,8 @@ CDlgMainImpl::CDlgMainImpl(intptr_t hostWindow, CARGBPlane* inPlane, CARGBPlane*
         windowHandle()->setTransientParent(mHostWindow);
     }
 
-    restoreWindowState();
     setWindowTitle(QStringLiteral("Semaro %1").arg(CBuildInfo::kVersion, 0, 'g'));
+    restoreWindowState();
     CFlatLook::apply(btnCollapse);
     CFlatLook::apply(btnExpand);
     if (qEnvironmentVariableIsSet(kStyleSheetVariable))
@@ -209,6 +221,13 @@ int CDlgMainImpl::expandedWidth() const
                                             metrics.horizontalAdvance(text("Batch Mode is off")));
     const int batchHint = btnToggleBatchMode->sizeHint().width();
     width = std::max(width, batchHint - metrics.horizontalAdvance(btnToggleBatchMode->text()) + longerBatchCaption);
+    // Wide enough for the whole title in the frame (in bold, as title bars
+    // draw it).
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QMargins margins = layout()->contentsMargins();
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarRoom;
+    width = std::max(width, titleWidth - margins.left() - margins.right());
     return width;
 }
 
@@ -345,7 +364,7 @@ void CDlgMainImpl::refreshBatchButton()
         SMessageBox box;
         box.title = "Batch Mode Enabled";
         box.text = "Batch mode is now enabled! Next time when you start Semaro, Semaro will process the image with "
-                   "the last operation you performed with semaro.\n\nTo disable batch mode, hold <b>SHIFT</b> "
+                   "the last operation you performed with Semaro.\n\nTo disable batch mode, hold <b>SHIFT</b> "
                    "pressed when selecting Semaro from Plug-ins menu.";
         box.icon = EMsgIcon::Information;
         box.richText = true;
@@ -392,6 +411,17 @@ void CDlgMainImpl::closeEvent(QCloseEvent* event)
     settings.setValue(group + kPosKey, pos());
     settings.setValue(group + kExpandedKey, isExpanded());
     QDialog::closeEvent(event);
+}
+
+void CDlgMainImpl::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog's own Escape rejects without passing through closeEvent.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CDlgMainImpl::canShowWindows() const
@@ -451,7 +481,7 @@ bool CDlgMainImpl::runMainWindow()
 {
     CBatchMode& batch = CBatchMode::instance();
     if (batch.isBatchModeEnabled()) {
-        if (batch.hasUsableLastMode()) {
+        if (batch.hasUsableLastMode() && !replayAsksTheUser(batch.lastBatchMode())) {
             // Cleared however the run ends.
             struct SBatchRun
             {

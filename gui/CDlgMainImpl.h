@@ -11,6 +11,7 @@
 
 class CARGBPlane;
 class QCloseEvent;
+class QKeyEvent;
 class QMenu;
 class QWindow;
 
@@ -30,6 +31,9 @@ public:
     // widest caption needs), or the icons alone.
     static constexpr int kExpandedWidth = 124;
     static constexpr int kCollapsedWidth = 26;
+    // What a window manager's title bar takes besides the title: the
+    // window's icon and three buttons, with their spacing.
+    static constexpr int kTitleBarRoom = 130;
     static const char kNeedsDisplayMessage[];
 
     // hostWindow: the host's window handle (0 for none); used as the
@@ -80,6 +84,8 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape ends the window as closing it does, state stored.
+    void keyPressEvent(QKeyEvent* event) override;
 
     // Runs the processing window for the mode to its end; true when it
     // ended confirmed (accepted after a completed final run).

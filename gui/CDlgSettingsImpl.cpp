@@ -299,6 +299,11 @@ void CDlgSettingsImpl::runDialog()
                 return;
             }
             mMode = static_cast<EGUIMode>(batch.lastBatchMode());
+            // The preset chooser would wait for a user a replay never has.
+            if (mMode == GUIMode_Custom) {
+                Log(1, "Batch mode cannot replay the Custom mode without asking for a preset: nothing is processed.");
+                return;
+            }
         }
         if (mMode == GUIMode_Custom || CPresetStore::instance().isFactoryMode(mMode))
             runOneClick();
@@ -344,7 +349,7 @@ void CDlgSettingsImpl::runOneClick()
         // factory values themselves.
         applyPreset(name);
     }
-    setWindowTitle(tr_("Applying custom advanced filter:") + name);
+    setWindowTitle(tr_("Applying custom advanced filter: %1").arg(name));
     runOnceNonInteractively(true);
 }
 
@@ -369,6 +374,12 @@ void CDlgSettingsImpl::runBatch()
 
 bool CDlgSettingsImpl::runOnceNonInteractively(bool finalRun)
 {
+    // A replay names the operation it repeats, through all its runs (a
+    // Final Touch replay works in Advanced first).
+    CBatchMode& batch = CBatchMode::instance();
+    if (batch.isBatchModeEnabled())
+        setWindowTitle(tr_("Batch Mode: %1")
+                           .arg(QString::fromStdString(CUserParamsPhotoshop::getModeAsString(batch.lastBatchMode()))));
     placeOnScreen();
     show();
     btnOK->setEnabled(false);

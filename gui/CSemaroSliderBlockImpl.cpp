@@ -1,11 +1,15 @@
 #include "gui/CSemaroSliderBlockImpl.h"
 
 #include "gui/CDoubleValidator_FixUp.h"
+#include "gui/CSliderTips.h"
 
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QScopedValueRollback>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +21,11 @@ CSemaroSliderBlockImpl::CSemaroSliderBlockImpl(QWidget* parent)
     mValidator = new CDoubleValidator_FixUp(kMinimum, kMaximum, kDecimals, this);
     txtValue->setValidator(mValidator);
     txtValue->installEventFilter(this);
+    sldrValue->installEventFilter(this);
     sldrValue->setMinimum(kMinimum);
     sldrValue->setMaximum(kMaximum);
     showValue();
+    refreshToolTip();
 }
 
 double CSemaroSliderBlockImpl::value() const
@@ -109,6 +115,7 @@ void CSemaroSliderBlockImpl::setMinMax(double a, double b)
 {
     mValidator->setBottom(std::min(a, b));
     mValidator->setTop(std::max(a, b));
+    refreshToolTip();
 }
 
 void CSemaroSliderBlockImpl::setEnabled(bool enabled)
@@ -118,12 +125,61 @@ void CSemaroSliderBlockImpl::setEnabled(bool enabled)
     mEnabled = enabled;
     sldrValue->setEnabled(enabled);
     txtValue->setEnabled(enabled);
+    refreshToolTip();
     Q_EMIT stateChanged(enabled);
 }
 
 void CSemaroSliderBlockImpl::setText(const QString& label)
 {
     lblName->setText(label);
+    refreshToolTip();
+}
+
+QString CSemaroSliderBlockImpl::toolTipText() const
+{
+    return sldrValue->toolTip();
+}
+
+void CSemaroSliderBlockImpl::refreshToolTip()
+{
+    const QString tip =
+        CSliderTips::toolTip(lblName->text(), mValidator->bottom(), mValidator->top(), mEnabled);
+    for (QWidget* part : {static_cast<QWidget*>(lblName), static_cast<QWidget*>(txtValue),
+                          static_cast<QWidget*>(sldrValue)})
+        part->setToolTip(tip);
+}
+
+bool CSemaroSliderBlockImpl::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), toolTipText(), this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CSemaroSliderBlockImpl::stepBy(int steps)
+{
+    if (!mEnabled || steps == 0 || sldrValue->isPressed())
+        return;
+    setVirtualValue(CSliderSteps::stepped(toDisplay(sldrValue->value()), steps, mValidator->bottom(),
+                                          mValidator->top()));
+}
+
+bool CSemaroSliderBlockImpl::takeWheel(QWheelEvent* event)
+{
+    // Off, the wheel scrolls what holds the block.
+    if (!mEnabled)
+        return false;
+    event->accept();
+    stepBy(mWheel.ofWheel(event->angleDelta(), event->inverted(), event->modifiers()));
+    return true;
+}
+
+void CSemaroSliderBlockImpl::wheelEvent(QWheelEvent* event)
+{
+    if (!takeWheel(event))
+        QWidget::wheelEvent(event);
 }
 
 // Double-clicks on the label, on the background and on a switched-off slider
@@ -143,10 +199,19 @@ void CSemaroSliderBlockImpl::mouseDoubleClickEvent(QMouseEvent* event)
 // again before the box decides whether editing finished.
 bool CSemaroSliderBlockImpl::eventFilter(QObject* watched, QEvent* event)
 {
+    // Taken where it lands: the toolkit passes a synthesized wheel event
+    // on to no parent.
+    if ((watched == sldrValue || watched == txtValue) && event->type() == QEvent::Wheel)
+        return takeWheel(static_cast<QWheelEvent*>(event));
     if (watched == txtValue) {
         bool ends = event->type() == QEvent::FocusOut;
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* press = static_cast<QKeyEvent*>(event);
+            const int key = press->key();
+            if (const int steps = CSliderSteps::ofKey(key, press->modifiers())) {
+                stepBy(steps);
+                return true;
+            }
             ends = key == Qt::Key_Return || key == Qt::Key_Enter;
         }
         if (ends && !txtValue->hasAcceptableInput())

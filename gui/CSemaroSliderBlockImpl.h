@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/CSliderSteps.h"
 #include "gui/CThinHorizontalSlider.h"
 #include "params/CUserParamsPhotoshop.h"
 #include "ui_CSemaroSliderBlock.h"
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 class CDoubleValidator_FixUp;
+class QWheelEvent;
 
 // One setting of a pane: its label, a thin coloured slider and a value box.
 // The value is internal, 0 to 1000, and is what parameter records and
@@ -23,6 +25,10 @@ class CDoubleValidator_FixUp;
 //   setting's on/off switch and is independent of the widget's: a block in a
 //   pane disabled during a run is still on. Double-clicking the block's
 //   label, its background or its switched-off slider or box toggles it.
+// - The wheel over the block and Up/Down, PageUp/PageDown in the box move the
+//   value by displayed steps (CSliderSteps) while the setting is on.
+// - Its tool tip says what the setting does (CSliderTips, by its label), its
+//   displayed range and, while it is off, how to switch it on.
 class CSemaroSliderBlockImpl : public QWidget, private Ui::CSemaroSliderBlock
 {
     Q_OBJECT
@@ -40,6 +46,7 @@ public:
     double displayedMaximum() const;
     QString text() const;        // the label
     QString valueText() const;   // what the value box shows
+    QString toolTipText() const; // what the block's parts show on hover
 
     static constexpr double kMinimum = 0;
     static constexpr double kMaximum = 1000;
@@ -56,6 +63,9 @@ public Q_SLOTS:
     // stateChanged when the state changes.
     void setEnabled(bool enabled);
     void setText(const QString& label);
+    // Moves the displayed value by steps of CSliderSteps::kStep, inside the
+    // displayed range; reported as any other change. Nothing while off.
+    void stepBy(int steps);
 
 Q_SIGNALS:
     void valueChanged(double internal);
@@ -63,6 +73,11 @@ Q_SIGNALS:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The slider, the box and the label leave the wheel to the block.
+    void wheelEvent(QWheelEvent* event) override;
+    // Between its parts the block tells the same as they do, whatever tip a
+    // pane gave the block itself.
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
@@ -76,10 +91,14 @@ private:
     QString displayText(double internal) const;
     // Writes the current value into the box without reading it back.
     void showValue();
+    void refreshToolTip();
+    // Steps by the wheel while the setting is on; false leaves the event.
+    bool takeWheel(QWheelEvent* event);
 
     DisplayConversion mToDisplay = nullptr;
     DisplayConversion mFromDisplay = nullptr;
     CDoubleValidator_FixUp* mValidator = nullptr;
     bool mEnabled = true;
     bool mShowingValue = false;
+    CSliderSteps mWheel;
 };

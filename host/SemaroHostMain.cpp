@@ -8,6 +8,7 @@
 #include "host/CImageOutput.h"
 #include "host/CInterrupt.h"
 #include "host/CMemoryBudget.h"
+#include "host/CSecondInterrupt.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +66,9 @@ can run (the module's interactive start then fails with a warning).
 
 Exit status: 0 on success, 1 if the module's run failed or was cancelled,
 2 for bad usage, a bad or unwritable file, or a module that cannot be
-loaded, 130 when interrupted (nothing is written).
+loaded, 130 when interrupted (nothing is written). The first Ctrl-C or
+SIGTERM closes the module's windows as their Cancel does; a second one
+while the module runs ends the program at once.
 )";
 
 struct Options
@@ -237,6 +240,10 @@ bool LoadModule(CHostSimulator& host, const std::string& module)
         host.restoreModuleMessageBoxes();
     else
         host.setMessageBoxListener(&PrintMessageBox);
+    // A signal closes the module's windows as Cancel does.
+    if (auto setCancel =
+            reinterpret_cast<SemaroSetCancelDescriptorProc>(host.symbol(SEMARO_SET_CANCEL_DESCRIPTOR_SYMBOL)))
+        setCancel(CInterrupt::WakeDescriptor());
     return true;
 }
 
@@ -293,7 +300,13 @@ int RunFilter(const Options& options, const std::string& module)
     if (!LoadModule(host, module))
         return CCommandTool::kExitBadInput;
 
-    const int16_t result = host.runFilter(kMaxSpace);
+    int16_t result;
+    {
+        // A window that does not close at the first signal ends with a second.
+        const CSecondInterrupt secondSignalEnds(std::string(kTool.program()) + ": interrupted again; " +
+                                                CImageOutput::NameOf(output) + " not written");
+        result = host.runFilter(kMaxSpace);
+    }
     if (CInterrupt::Requested())
         return kTool.interrupted(CImageOutput::NameOf(output));
     if (result != noErr) {

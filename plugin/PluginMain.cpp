@@ -242,7 +242,7 @@ void Dispatch(int16_t selector)
             ShowAboutBox();
         } catch (...) {
             setResult(noErr);
-            throw CGenericEx("The was unable to create the About dialog.", kSrc, __LINE__);
+            throw CGenericEx("The plug-in was unable to create the About dialog.", kSrc, __LINE__);
         }
         break;
     case filterSelectorParameters:
@@ -253,7 +253,7 @@ void Dispatch(int16_t selector)
             DoPrepare();
         } catch (...) {
             setResult(noErr);
-            throw CGenericEx("The plug-in was unable to prepare it's globals.", kSrc, __LINE__);
+            throw CGenericEx("The plug-in was unable to prepare its globals.", kSrc, __LINE__);
         }
         break;
     case filterSelectorStart:
@@ -264,7 +264,7 @@ void Dispatch(int16_t selector)
             // the host's own account of what went wrong.
             if (!gResult || *gResult == noErr)
                 setResult(userCanceledErr);
-            throw CGenericEx("The plug-in was unable to run it's main processing method.", kSrc, __LINE__);
+            throw CGenericEx("The plug-in was unable to run its main processing method.", kSrc, __LINE__);
         }
         break;
     case filterSelectorContinue:

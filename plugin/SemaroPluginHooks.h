@@ -1,6 +1,7 @@
 /* Hooks that the Semaro module exports beside PluginMain, for hosts without
  * a desktop (command-line hosts, tests): they replace the user-interface
- * step of a Start call and the way message boxes are shown. Plain C, looked
+ * step of a Start call and the way message boxes are shown, and let a
+ * terminal host cancel the module's windows. Plain C, looked
  * up with dlsym; nothing of C++ crosses the module's boundary. */
 #ifndef SEMARO_PLUGIN_HOOKS_H
 #define SEMARO_PLUGIN_HOOKS_H
@@ -51,8 +52,15 @@ typedef int (*SemaroMessageBoxProc)(const char* title, const char* text, int ico
 typedef void (*SemaroSetUiStepProc)(SemaroUiStepProc step, void* user);
 typedef void (*SemaroSetMessageBoxHandlerProc)(SemaroMessageBoxProc handler, void* user);
 
+/* A descriptor that turns readable when the host's user asks to stop (a
+ * terminal host's Ctrl-C): the module's open windows then end as cancelled,
+ * and Start returns as a cancelled run. The module watches it and never
+ * reads it; -1 (the default) for none. */
+typedef void (*SemaroSetCancelDescriptorProc)(int descriptor);
+
 #define SEMARO_SET_UI_STEP_SYMBOL "SemaroSetUiStep"
 #define SEMARO_SET_MESSAGE_BOX_HANDLER_SYMBOL "SemaroSetMessageBoxHandler"
+#define SEMARO_SET_CANCEL_DESCRIPTOR_SYMBOL "SemaroSetCancelDescriptor"
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,7 @@
 #include "gui/CBuildInfo.h"
 #include "gui/CDisplayCheck.h"
 #include "gui/CDlgMainImpl.h"
+#include "gui/CWindowCancel.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -144,8 +145,10 @@ bool RunMainWindow(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* output)
         throw CGenericEx("[w]Semaro cannot show its windows: the host runs no widget application.", kSrc, __LINE__);
     bool accepted = false;
     {
+        const CWindowCancel cancelOnRequest;
         CDlgMainImpl window(hostWindow, input, output);
-        accepted = window.runMainWindow();
+        // A result confirmed just before the request is not written either.
+        accepted = window.runMainWindow() && !cancelOnRequest.cancelled();
     }
     // Windows scheduled for deletion hold plain pointers to the planes:
     // they go before the run sequence releases them.
@@ -156,6 +159,7 @@ bool RunMainWindow(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* output)
 void ShowAboutBox()
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) && CDisplayCheck::canShowWindows()) {
+        const CWindowCancel cancelOnRequest;
         CDlgMainImpl::doProgramInfos();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return;
@@ -181,4 +185,9 @@ SEMARO_EXPORT void SemaroSetMessageBoxHandler(SemaroMessageBoxProc handler, void
     std::lock_guard<std::mutex> lock(gHookMutex);
     gBoxHook = handler;
     gBoxHookUser = user;
+}
+
+SEMARO_EXPORT void SemaroSetCancelDescriptor(int descriptor)
+{
+    CWindowCancel::setDescriptor(descriptor);
 }

@@ -6,6 +6,7 @@ class CScreenshot;
 // closes them again. A new scene is declared here, defined in a source file
 // of its own, and listed in the table of SemaroScreenshots.cpp.
 void sceneSliderBlocks(const CScreenshot& shot);
+void sceneToolTips(const CScreenshot& shot);
 void sceneColorPicker(const CScreenshot& shot);
 void sceneStatusIndicator(const CScreenshot& shot);
 void sceneDualPreview(const CScreenshot& shot);

@@ -25,6 +25,7 @@ struct SScene
 
 const SScene kScenes[] = {
     {"sliders", sceneSliderBlocks},
+    {"tooltips", sceneToolTips},
     {"picker", sceneColorPicker},
     {"status", sceneStatusIndicator},
     {"preview", sceneDualPreview},

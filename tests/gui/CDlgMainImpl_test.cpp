@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -285,6 +286,37 @@ TEST_F(MainWindowTest, BatchModeRunsWithoutTheWindowAndPassesFailuresOn)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(MainWindowTest, ABatchReplayThatWouldAskTheUserIsAnInteractiveStart)
+{
+    // Custom asks for its preset; the others have nothing to replay.
+    CBatchMode& batch = CBatchMode::instance();
+    for (const int mode : {int(GUIMode_Custom), int(GUIMode_Batch), 99}) {
+        SCOPED_TRACE(mode);
+        batch.setBatchModeEnabled(true);
+        batch.setLastBatchMode(mode);
+        {
+            CMainWindowUnderTest window(&plane);
+            window.display = false;
+            try {
+                window.runMainWindow();
+                ADD_FAILURE() << "no failure";
+            } catch (const CGenericEx& e) {
+                EXPECT_EQ(e.message(), "[w]Semaro needs a display to show its windows.");
+            }
+            CGenericEx::clearExceptionStack();
+            EXPECT_TRUE(window.started.empty());
+        }
+        {
+            CMainWindowUnderTest window(&plane);
+            bool shown = false;
+            EXPECT_FALSE(runWindow(window, [&] { shown = window.isVisible(); }));
+            EXPECT_TRUE(shown);
+            EXPECT_TRUE(window.started.empty());
+        }
+        EXPECT_TRUE(batch.isBatchModeEnabled());
+    }
+}
+
 TEST_F(MainWindowTest, WithoutADisplayAnInteractiveStartFailsWithAWarning)
 {
     CMainWindowUnderTest window(&plane);
@@ -447,12 +479,27 @@ TEST_F(MainWindowTest, WindowOpensWhereAScreenShowsIt)
         }
     }
 
-    // Closing through the window system keeps where it was.
-    CMainWindowUnderTest window(&plane);
-    window.show();
-    window.move(60, 70);
-    window.close();
-    EXPECT_EQ(QSettings().value(kPosKey).toPoint(), QPoint(60, 70));
+    // Closing through the window system and Escape both keep where it was
+    // and how wide.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "close");
+        QSettings().clear();
+        CMainWindowUnderTest window(&plane);
+        window.btnCollapse->click();
+        const bool ended = runWindow(window, [&] {
+            window.move(60, 70);
+            if (escape) {
+                // From the focused button, as a key press reaches the window.
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }
+            else
+                window.close();
+        });
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(QSettings().value(kPosKey).toPoint(), QPoint(60, 70));
+        EXPECT_EQ(QSettings().value(kExpandedKey), QVariant(false));
+    }
 }
 
 TEST_F(MainWindowTest, KeyboardPressesTheFocusedModeAndEscapeCancels)
@@ -485,6 +532,49 @@ TEST_F(MainWindowTest, KeyboardPressesTheFocusedModeAndEscapeCancels)
     CMainWindowUnderTest window(&plane);
     EXPECT_EQ(window.btnCollapse->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(window.btnExpand->focusPolicy(), Qt::NoFocus);
+}
+
+// Collapsed, the icons alone must say which mode each button starts.
+TEST_F(MainWindowTest, ToolTipsNameTheModeAndWhatOpens)
+{
+    QSettings().setValue(kExpandedKey, false);
+    CMainWindowUnderTest window(&plane);
+    const std::vector<std::pair<QPushButton*, QString>> oneClick = {
+        {window.btnAutomatic, "Automatic"},     {window.btnAutoLevels, "Auto Levels"},
+        {window.btnAutoContrast, "Auto Contrast"}, {window.btnAutoColor, "Auto Color"},
+        {window.btnAutoSaturation, "Auto Saturation"},
+    };
+    QStringList tips;
+    for (const auto& [button, mode] : oneClick) {
+        EXPECT_TRUE(button->toolTip().startsWith(mode + ": ")) << button->toolTip().toStdString();
+        EXPECT_TRUE(button->toolTip().endsWith("in one click.")) << button->toolTip().toStdString();
+        tips << button->toolTip();
+    }
+    tips.removeDuplicates();
+    EXPECT_EQ(tips.size(), 5);
+    for (const auto& [button, name] : std::vector<std::pair<QPushButton*, QString>>{
+             {window.btnAdjustments, "Adjustments: open a window with the Saturation, Highlights and Dark sliders."},
+             {window.btnAddIllumination, "Add Illumination: open a window with the Illumination slider"},
+             {window.btnIndivFilters, "All Filters: open the menu of single filters"}})
+        EXPECT_TRUE(button->toolTip().startsWith(name)) << button->toolTip().toStdString();
+    EXPECT_EQ(window.btnAdvanced->toolTip(),
+              "Use this mode to fine tune each filter, and achieve more complex processing.");
+}
+
+// The column is as wide as a title bar needs to show "Semaro 2" whole.
+TEST_F(MainWindowTest, TheExpandedColumnHoldsTheWholeTitle)
+{
+    CMainWindowUnderTest window(&plane);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QFont bold = window.font();
+    bold.setBold(true);
+    EXPECT_GE(window.width(),
+              QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + CDlgMainImpl::kTitleBarRoom);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    window.close();
 }
 
 TEST_F(MainWindowTest, HelpOpensTheWelcomePageOfTheManual)
@@ -521,7 +611,7 @@ TEST_F(MainWindowTest, TitleIconsAndTheWindowPointer)
     CDlgAboutImpl about;
     CDlgProgramInfosImpl infos;
     EXPECT_EQ(about.windowTitle(), "Norvane Semaro 2.00");
-    EXPECT_EQ(infos.windowTitle(), "Semaro Program Informations");
+    EXPECT_EQ(infos.windowTitle(), "Semaro Program Information");
     for (const QLabel* logo : {about.lblLogo, infos.lblLogo})
         EXPECT_FALSE(logo->pixmap().isNull());
     // Our own words: Semaro by Norvane, a filter plug-in, this build; no

@@ -164,7 +164,7 @@ TEST_F(ProcessingWindowModes, OneClickModeRunsItsFactoryPresetAndAccepts)
     w.runDialog();
     EXPECT_TRUE(reduced);
     EXPECT_EQ(w.dualPreview(), nullptr);
-    EXPECT_EQ(w.windowTitle(), "Applying custom advanced filter:Portrait");
+    EXPECT_EQ(w.windowTitle(), "Applying custom advanced filter: Portrait");
     EXPECT_EQ(watch.started, 1);
     EXPECT_TRUE(w.finalRun());
     EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -215,7 +215,7 @@ TEST_F(ProcessingWindowModes, CustomRunsTheChosenPreset)
     w.runDialog();
     EXPECT_TRUE(answered);
     EXPECT_TRUE(w.finalRun());
-    EXPECT_EQ(w.windowTitle(), "Applying custom advanced filter:Mine");
+    EXPECT_EQ(w.windowTitle(), "Applying custom advanced filter: Mine");
     EXPECT_EQ(PlaneDifference(*photo.out, *reference), "");
 }
 
@@ -274,13 +274,46 @@ TEST_F(ProcessingWindowModes, BatchReplaysTheLastModeWithItsBatchPreset)
         batch.setBatchModeEnabled(true);
 
         CDlgSettingsImpl w(GUIMode_Batch, run.in.get(), run.out.get());
+        // The progress window names what it replays at every step a user sees.
+        QStringList titlesAtSteps;
+        CRunWatch watch(w);
+        watch.onStep = [&](CThreadedCore&, int, int) { titlesAtSteps << w.windowTitle(); };
         w.runDialog();
+        const QString title = "Batch Mode: " + QString::fromStdString(CUserParamsPhotoshop::getModeAsString(lastMode));
+        EXPECT_FALSE(titlesAtSteps.isEmpty());
+        EXPECT_EQ(titlesAtSteps.filter(title).size(), titlesAtSteps.size()) << titlesAtSteps.join(", ").toStdString();
         EXPECT_EQ(w.mode(), lastMode);
         EXPECT_EQ(w.dualPreview(), nullptr);
         EXPECT_TRUE(w.finalRun());
         EXPECT_EQ(PlaneDifference(*run.out, *reference), "");
         EXPECT_EQ(batch.lastBatchMode(), lastMode);
     }
+}
+
+// A recorded Custom mode would ask for its preset: a replay never opens the
+// chooser, runs nothing and confirms nothing.
+TEST_F(ProcessingWindowModes, BatchNeverAsksForACustomPreset)
+{
+    CBatchMode& batch = CBatchMode::instance();
+    batch.setBatchModeEnabled(true);
+    batch.setLastBatchMode(GUIMode_Custom);
+    CDlgSettingsImpl w(GUIMode_Batch, photo.in.get(), photo.out.get());
+    CRunWatch watch(w);
+    bool asked = false;
+    // Should a chooser open after all, it is cancelled so that the case ends.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            asked = true;
+            modal->close();
+        }
+    });
+    closer.start(10);
+    w.runDialog();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(watch.started, 0);
+    EXPECT_FALSE(w.finalRun());
+    EXPECT_EQ(batch.lastBatchMode(), GUIMode_Custom);
 }
 
 // Batch mode with nothing to replay: nothing runs and nothing is confirmed.

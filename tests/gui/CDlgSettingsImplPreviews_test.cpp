@@ -70,12 +70,12 @@ TEST_F(ProcessingWindowPreviews, FormHasItsTextsIconsAndToolTips)
         {"btnGluePreviews", ":/Tools/Tool_SingleScreen.png", "Glue the Preview windows to one single pane."},
         {"btnShowOriginal", ":/Tools/Tool_BeforeAfter.png",
          "Hold to see the original picture in place of the processed one (or hold the \\ key)."},
-        {"btnRevertPreset", ":/Tools/Tool_Undo.png", "Revert the settings to last time the Profile was saved."},
+        {"btnRevertPreset", ":/Tools/Tool_Undo.png", "Revert the settings to the last time the Profile was saved."},
         {"btnSavePreset", ":/Tools/Tool_Save.png", "Save the current Profile. You will be prompted for a name."},
-        {"btnDeletePreset", ":/Tools/Tool_Delete.png", "Delete the current values to a preset."},
+        {"btnDeletePreset", ":/Tools/Tool_Delete.png", "Delete the selected preset."},
         {"btnHelp", ":/Main UI/Help_24x24.png", ""},
-        {"btnOK", ":/Tools/Misc_OK.png", "Validates the current settings and process the picture."},
-        {"btnCancel", ":/Tools/Misc_Cancel.png", "Go back to the mode selection without any processement."},
+        {"btnOK", ":/Tools/Misc_OK.png", "Validates the current settings and processes the picture."},
+        {"btnCancel", ":/Tools/Misc_Cancel.png", "Go back to the mode selection without any processing."},
     };
     CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
     for (const SButton& b : kButtons) {

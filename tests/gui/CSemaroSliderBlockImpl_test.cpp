@@ -1,6 +1,8 @@
 #include "gui/CSemaroSliderBlockImpl.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,8 +106,8 @@ struct BlockFixture
 TEST(CSemaroSliderBlockImpl, FormDefaults)
 {
     BlockFixture f;
-    EXPECT_EQ(f.label->text(), "Unamed");
-    EXPECT_EQ(f.slider->toolTip(), "This bar allows you to change this property value with your mouse only.");
+    EXPECT_EQ(f.label->text(), "Unnamed");
+    EXPECT_EQ(f.slider->toolTip(), "Range: 0 to 1000.");
     EXPECT_EQ(f.slider->height(), 7);
     EXPECT_TRUE(f.block->isBlockEnabled());
     f.block->setText("Noise");
@@ -365,6 +367,87 @@ TEST(CSemaroSliderBlockImpl, DoubleClickToggles)
         EXPECT_EQ(spy.count(), c.toggles ? 1 : 0) << c.target << ' ' << c.startsOn;
         EXPECT_EQ(f.block->isBlockEnabled(), c.toggles != c.startsOn) << c.target << ' ' << c.startsOn;
     }
+}
+
+// A wheel turned over a part of the block, as the toolkit delivers it: to
+// the widget under the pointer, passed up while nobody takes it.
+void turnWheel(QWidget* over, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF at(over->width() / 2.0, over->height() / 2.0);
+    QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &wheel);
+}
+
+// One displayed step is the box's last decimal, whatever the conversion;
+// ten with Shift or the page keys; the ends of the displayed range hold.
+TEST(CSemaroSliderBlockImpl, WheelAndKeysMoveByTheDisplayedStep)
+{
+    enum Input { Wheel, ShiftWheel, HalfNotches, KeyUp, ShiftUp, KeyDown, PageUp, PageDown };
+    const struct
+    {
+        const Conversion* conversion;
+        double start; // internal
+        Input input;
+        const char* shown;
+    } cases[] = {
+        {&kTenth, 500, Wheel, "50.1"},         {&kTenth, 500, ShiftWheel, "51.0"},
+        {&kTenth, 500, HalfNotches, "50.1"},   {&kTenth, 500, KeyUp, "50.1"},
+        {&kTenth, 500, ShiftUp, "51.0"},       {&kTenth, 500, KeyDown, "49.9"},
+        {&kTenth, 500, PageUp, "51.0"},        {&kTenth, 500, PageDown, "49.0"},
+        {&kTenth, 1000, Wheel, "100.0"},       {&kTenth, 0, PageDown, "0.0"},
+        {&kTenth, 503.7, KeyUp, "50.5"},       // from what the box shows (50.4)
+        {&kLight, 255, Wheel, "190.1"},        // up is the larger number, leftwards on this track
+        {&kLight, 0, KeyUp, "255.0"},          {&kGamma, 500, PageDown, "0.1"},
+        {&kGamma, 500, ShiftWheel, "2.0"},     {&kTemp, 500, KeyUp, "6000.1"},
+        {&kBright, 500, KeyDown, "-0.1"},      {&kThousandth, 1000, PageUp, "1.0"},
+        {&kNoise, 0, KeyDown, "0.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.conversion->name) + " from " + std::to_string(c.start) + ", input " +
+                     std::to_string(c.input));
+        BlockFixture f(*c.conversion);
+        f.block->setValue(c.start);
+        f.record();
+        switch (c.input) {
+        case Wheel: turnWheel(f.slider, CSliderSteps::kNotch); break;
+        case ShiftWheel: turnWheel(f.box, CSliderSteps::kNotch, Qt::ShiftModifier); break;
+        case HalfNotches:
+            turnWheel(f.slider, CSliderSteps::kNotch / 2);
+            EXPECT_TRUE(f.seen().empty());
+            turnWheel(f.box, CSliderSteps::kNotch / 2);
+            break;
+        case KeyUp: QTest::keyClick(f.box, Qt::Key_Up); break;
+        case ShiftUp: QTest::keyClick(f.box, Qt::Key_Up, Qt::ShiftModifier); break;
+        case KeyDown: QTest::keyClick(f.box, Qt::Key_Down); break;
+        case PageUp: QTest::keyClick(f.box, Qt::Key_PageUp); break;
+        case PageDown: QTest::keyClick(f.box, Qt::Key_PageDown); break;
+        }
+        EXPECT_EQ(f.box->text(), c.shown);
+        ASSERT_EQ(f.seen().size(), 1u);
+        EXPECT_EQ(f.seen()[0].first, f.block->value());
+        // The value is what the box shows, exactly as if it had been typed.
+        const double shown = f.box->text().toDouble();
+        EXPECT_NEAR(c.conversion->to ? c.conversion->to(f.block->value()) : f.block->value(), shown, 1e-9);
+    }
+}
+
+TEST(CSemaroSliderBlockImpl, SwitchedOffTheWheelPassesOnAndTheTipSaysHowToSwitchOn)
+{
+    BlockFixture f(kTenth);
+    f.block->setText("Saturation");
+    f.block->setValue(500);
+    f.block->setEnabled(false);
+    f.record();
+    turnWheel(f.slider, CSliderSteps::kNotch);
+    EXPECT_TRUE(f.seen().empty());
+    EXPECT_EQ(f.box->text(), "50.0");
+    for (const QWidget* part : {static_cast<QWidget*>(f.label), static_cast<QWidget*>(f.slider),
+                                static_cast<QWidget*>(f.box)})
+        EXPECT_EQ(part->toolTip(), "Makes the colors stronger or paler.\nRange: 0 to 100.\n"
+                                   "Switched off: double-click to switch it on.");
+    f.block->setEnabled(true);
+    EXPECT_EQ(f.block->toolTipText(), "Makes the colors stronger or paler.\nRange: 0 to 100.");
 }
 
 // A preset saved during a run records each setting's own state.

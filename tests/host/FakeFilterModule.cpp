@@ -4,10 +4,16 @@
 // FakeSetScript to play any plug-in, well-behaved or faulty, and reach the
 // hooks the host installed through FakeShowMessageBox and FakeRunUiStep.
 // SEMARO_FAKE_PLUGIN=cancel or =fail makes Start end badly, for tests that
-// run the command-line host.
+// run the command-line host; =hang plays a module whose window never
+// closes: it waits for the host's cancel request, says so, and then hangs.
 #include "host/FilterInterface.h"
 #include "plugin/SemaroPluginHooks.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +29,18 @@ SemaroMessageBoxProc gBoxHandler = nullptr;
 void* gBoxUser = nullptr;
 FakeScriptProc gScript = nullptr;
 void* gScriptUser = nullptr;
+int gCancelDescriptor = -1;
+
+void HangAfterCancel()
+{
+    std::fputs("fake: waiting\n", stderr);
+    pollfd watched = {gCancelDescriptor, POLLIN, 0};
+    while (gCancelDescriptor >= 0 && poll(&watched, 1, -1) < 0 && errno == EINTR) {
+    }
+    std::fputs(gCancelDescriptor >= 0 ? "fake: cancel seen\n" : "fake: no cancel descriptor\n", stderr);
+    for (;;)
+        pause();
+}
 
 int ShowBox(const char* title, const char* text, int icon, int buttons)
 {
@@ -76,6 +94,11 @@ void SemaroSetMessageBoxHandler(SemaroMessageBoxProc handler, void* user)
     gBoxUser = user;
 }
 
+void SemaroSetCancelDescriptor(int descriptor)
+{
+    gCancelDescriptor = descriptor;
+}
+
 void FakeSetScript(FakeScriptProc script, void* user)
 {
     gScript = script;
@@ -114,6 +137,8 @@ void PluginMain(int16_t selector, void* record, intptr_t* data, int16_t* result)
     case filterSelectorStart:
         if (mode && std::strcmp(mode, "cancel") == 0) {
             *result = userCanceledErr;
+        } else if (mode && std::strcmp(mode, "hang") == 0) {
+            HangAfterCancel();
         } else if (mode && std::strcmp(mode, "fail") == 0) {
             ShowBox("Fake Filter", "The fake run failed.\nSecond line.", SemaroIconCritical, SemaroButtonOk);
             *result = userCanceledErr;

@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -228,6 +231,53 @@ TEST_F(SemaroHostCliTest, BadInputOrAFailedRunLeavesNoOutput)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(folderEntries(), before);
         EXPECT_EQ(bytes(input), inputBytes);
+    }
+}
+
+// A module whose window does not close at the first signal: the host hands
+// the request on, and a second signal ends the run at once.
+TEST_F(SemaroHostCliTest, TheFirstSignalReachesTheModuleAndASecondEndsTheRun)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("SEMARO_FAKE_PLUGIN", "hang");
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+        process.setReadChannel(QProcess::StandardError);
+        process.start(SEMARO_HOST_EXE, {"in.png", "out.png", "--plugin", SEMARO_FAKE_MODULE_PATH});
+        ASSERT_TRUE(process.waitForStarted());
+        struct SEnd
+        {
+            QProcess& process;
+            ~SEnd()
+            {
+                process.kill();
+                process.waitForFinished();
+            }
+        } endWhateverHappens{process};
+        QByteArray errors;
+        auto waitFor = [&](const QByteArray& line) {
+            while (!errors.contains(line)) {
+                if (!process.waitForReadyRead(60000))
+                    return false;
+                errors += process.readAllStandardError();
+            }
+            return true;
+        };
+        ASSERT_TRUE(waitFor("fake: waiting\n")) << errors.toStdString();
+        ASSERT_EQ(kill(pid_t(process.processId()), signal), 0);
+        ASSERT_TRUE(waitFor("fake: cancel seen\n")) << errors.toStdString();
+        ASSERT_EQ(kill(pid_t(process.processId()), signal), 0);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        errors += process.readAllStandardError();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 130);
+        EXPECT_TRUE(errors.contains("semaro-host: interrupted again; out.png not written\n")) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("out.png"))));
     }
 }
 

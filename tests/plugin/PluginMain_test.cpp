@@ -277,7 +277,7 @@ TEST(PluginStart, FiveChannelsFailAtTheWriteBack)
     EXPECT_EQ(host->start(), userCanceledErr);
     ASSERT_EQ(host->messageBoxes().size(), 1u);
     EXPECT_EQ(host->messageBoxes()[0].text.substr(0, host->messageBoxes()[0].text.find("\n\n")),
-              "The plug-in was unable to run it's main processing method.\n(Unknown no of planes.)");
+              "The plug-in was unable to run its main processing method.\n(Unknown no of planes.)");
     EXPECT_EQ(host->document().sampleDifference(before), "");
 }
 
@@ -352,10 +352,10 @@ TEST(PluginStart, FailuresReachTheUserAsOneBox)
          userCanceledErr},
         {CHostSimulator::FailStep("[e]Out of licences."), SemaroIconWarning, "Out of licences.", userCanceledErr},
         {CHostSimulator::FailStep("No memory for the previews."), SemaroIconCritical,
-         "The plug-in was unable to run it's main processing method.\n(No memory for the previews.)" + tail,
+         "The plug-in was unable to run its main processing method.\n(No memory for the previews.)" + tail,
          userCanceledErr},
         {CHostSimulator::FailUnknownStep(), SemaroIconCritical,
-         "The plug-in was unable to run it's main processing method.\n(Unable to display the GUI.)" + tail,
+         "The plug-in was unable to run its main processing method.\n(Unable to display the GUI.)" + tail,
          userCanceledErr},
     };
     for (const Case& c : cases) {

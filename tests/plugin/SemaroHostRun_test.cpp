@@ -90,6 +90,27 @@ TEST(SemaroHostRun, BatchModeRunsWithoutADesktop)
                 == QImage(reference).convertToFormat(QImage::Format_RGB888));
 }
 
+TEST(SemaroHostRun, ABatchReplayThatNeedsAWindowFailsWithoutADesktop)
+{
+    // Custom would ask for its preset, -1 and 14 have nothing to replay:
+    // each needs the main window, whatever the settings file says.
+    for (const QVariant& mode : {QVariant(13), QVariant(14), QVariant(-1), QVariant("Custom")}) {
+        SCOPED_TRACE(mode.toString().toStdString());
+        QTemporaryDir dir;
+        {
+            QSettings settings(dir.filePath("config/Norvane/Semaro.conf"), QSettings::IniFormat);
+            settings.setValue("2000/GUI/batchModeEnabled", true);
+            settings.setValue("2000/GUI/batchMode", mode);
+        }
+        const QString output = dir.filePath("out.png");
+        QString errors;
+        EXPECT_EQ(runHost({SEMARO_EXAMPLES_DIR "/chelsea.png", output}, environment(dir), &errors), 1)
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(kNeedsDisplay)) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
+}
+
 TEST(SemaroHostRun, ALinkPlantedAtTheLogPathIsNotFollowed)
 {
     // The default log lies in the shared temporary folder, where another

@@ -247,7 +247,7 @@ TEST_F(EndToEndTest, BatchModeRepeatsWithoutAWindowUntilShiftTurnsItOff)
     expectWritten(first, "Automatic");
     EXPECT_TRUE(first.logged(
         "box Batch Mode Enabled: Batch mode is now enabled! Next time when you start Semaro, Semaro will process the "
-        "image with the last operation you performed with semaro.<br><br>To disable batch mode, hold <b>SHIFT</b> "
+        "image with the last operation you performed with Semaro.<br><br>To disable batch mode, hold <b>SHIFT</b> "
         "pressed when selecting Semaro from Plug-ins menu. [rich] parent=CDlgMain"))
         << describe(first);
     EXPECT_TRUE(batchStored(config));
