@@ -25,6 +25,7 @@ public:
     {
         CEnhancement::Options run; // its progress line shows the batch
         CImageFiles::WriteOptions write;
+        int jobs = 0; // files at a time; 0: as many as the cores and the memory allow
         std::function<void(const std::string&)> complain;
     };
     enum class Outcome { AllWritten, SomeFailed, Interrupted };

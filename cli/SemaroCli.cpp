@@ -53,6 +53,13 @@ enhance   runs the one-click enhancement of a mode on INPUT and writes the
   -f, --format FMT    the output format: png, jpg, tif or ppm (for OUTPUT
                       '-', or in place of each name's own with --output-dir)
       --quality N     JPEG quality, 1 to 100 (default 92)
+      --sampling S    JPEG chroma resolution: 444, 422 or 420 (default:
+                      the JPEG input's own, else 420)
+      --compression C  TIFF compression: none, lzw or deflate (default:
+                      the TIFF input's own, else lzw)
+      --png-level N   PNG compression level, 0 (none) to 9 (default 6)
+  -j, --jobs N        with --output-dir, at most N files at a time
+                      (default: as many as the cores and the memory allow)
   -t, --threads N     use at most N threads (default: all cores)
   -q, --quiet         no progress line
 modes     lists the modes with their numbers, and for the single-filter
@@ -118,8 +125,22 @@ struct SEnhanceOptions
     bool hasOutputDir = false;
     CImageFiles::Format format = CImageFiles::Format::Unknown;
     int quality = CImageFiles::kDefaultJpegQuality;
+    CHostDocument::Sampling sampling = CHostDocument::Sampling::Unknown;
+    CHostDocument::Compression compression = CHostDocument::Compression::Unknown;
+    int pngLevel = CImageFiles::kDefaultPngLevel;
+    int jobs = 0;
     std::vector<std::string> files;
 };
+
+CImageFiles::WriteOptions WriteOptionsOf(const SEnhanceOptions& options)
+{
+    CImageFiles::WriteOptions write;
+    write.jpegQuality = options.quality;
+    write.jpegSampling = options.sampling;
+    write.tiffCompression = options.compression;
+    write.pngLevel = options.pngLevel;
+    return write;
+}
 
 // A whole number from min to max, or false.
 bool ParseNumber(const std::string& text, long min, long max, long& value)
@@ -186,6 +207,36 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
             if (!ParseNumber(text, 1, 100, n))
                 return "invalid quality '" + text + "' (expected a whole number from 1 to 100)";
             options.quality = static_cast<int>(n);
+        } else if (name == "--sampling") {
+            std::string text;
+            if (!args.value(inlineValue, hasInline, text))
+                return "option " + name + " needs a chroma resolution";
+            options.sampling = CImageFiles::SamplingOfName(text);
+            if (options.sampling == CHostDocument::Sampling::Unknown)
+                return "unknown chroma resolution '" + text + "' (expected 444, 422 or 420)";
+        } else if (name == "--compression") {
+            std::string text;
+            if (!args.value(inlineValue, hasInline, text))
+                return "option " + name + " needs a compression";
+            options.compression = CImageFiles::CompressionOfName(text);
+            if (options.compression == CHostDocument::Compression::Unknown)
+                return "unknown compression '" + text + "' (expected none, lzw or deflate)";
+        } else if (name == "--png-level") {
+            std::string text;
+            long n = 0;
+            if (!args.value(inlineValue, hasInline, text))
+                return "option " + name + " needs a number";
+            if (!ParseNumber(text, 0, 9, n))
+                return "invalid PNG level '" + text + "' (expected a whole number from 0 to 9)";
+            options.pngLevel = static_cast<int>(n);
+        } else if (name == "-j" || name == "--jobs") {
+            std::string text;
+            long n = 0;
+            if (!args.value(inlineValue, hasInline, text))
+                return "option " + name + " needs a number of files";
+            if (!ParseNumber(text, 1, 4096, n))
+                return "invalid number of jobs '" + text + "' (expected a whole number from 1 to 4096)";
+            options.jobs = static_cast<int>(n);
         } else {
             return "unknown option '" + arg + "'";
         }
@@ -242,8 +293,7 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
                        " not written");
         return CCommandTool::kExitRunFailed;
     }
-    CImageFiles::WriteOptions writeOptions;
-    writeOptions.jpegQuality = options.quality;
+    const CImageFiles::WriteOptions writeOptions = WriteOptionsOf(options);
     return kTool.written(CImageOutput::Write(document, output, format, writeOptions, error), outputName, error);
 }
 
@@ -261,7 +311,8 @@ int RunFolder(const SEnhanceOptions& options, CEnhancement::Options& run)
     CFolderRun::Options folder;
     folder.run = run;
     folder.run.progress = progress.get();
-    folder.write.jpegQuality = options.quality;
+    folder.write = WriteOptionsOf(options);
+    folder.jobs = options.jobs;
     CProgressLine* line = progress.get();
     folder.complain = [line](const std::string& message) {
         if (line)

@@ -66,6 +66,29 @@ CImageFiles::Format CImageFiles::FormatOfName(const std::string& name)
     return Format::Unknown;
 }
 
+CHostDocument::Compression CImageFiles::CompressionOfName(const std::string& name)
+{
+    const std::string n = Lower(name);
+    if (n == "none")
+        return CHostDocument::Compression::None;
+    if (n == "lzw")
+        return CHostDocument::Compression::Lzw;
+    if (n == "deflate")
+        return CHostDocument::Compression::Deflate;
+    return CHostDocument::Compression::Unknown;
+}
+
+CHostDocument::Sampling CImageFiles::SamplingOfName(const std::string& name)
+{
+    if (name == "444")
+        return CHostDocument::Sampling::S444;
+    if (name == "422")
+        return CHostDocument::Sampling::S422;
+    if (name == "420")
+        return CHostDocument::Sampling::S420;
+    return CHostDocument::Sampling::Unknown;
+}
+
 const char* CImageFiles::FormatName(Format format)
 {
     switch (format) {
@@ -178,11 +201,11 @@ bool CImageFiles::Encode(const CHostDocument& document, Format format, const Wri
     try {
         switch (format) {
         case Format::Tiff:
-            return CTiffFile::Encode(document, bytes, error);
+            return CTiffFile::Encode(document, options.tiffCompression, bytes, error);
         case Format::Png:
-            return CPngFile::Encode(document, bytes, error);
+            return CPngFile::Encode(document, options.pngLevel, bytes, error);
         case Format::Jpeg:
-            return CJpegFile::Encode(document, options.jpegQuality, bytes, error);
+            return CJpegFile::Encode(document, options.jpegQuality, options.jpegSampling, bytes, error);
         case Format::Ppm:
         case Format::Pgm:
             return CPnmFile::Encode(document, format == Format::Pgm, bytes, error);
