@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -129,8 +130,25 @@ struct SEnhanceOptions
     CHostDocument::Compression compression = CHostDocument::Compression::Unknown;
     int pngLevel = CImageFiles::kDefaultPngLevel;
     int jobs = 0;
+    uint64_t memoryLimit = 0; // what the run may take; 0: what the system allows
     std::vector<std::string> files;
 };
+
+// What each file's run of a folder gets of the options.
+std::vector<std::string> FileRunArguments(const SEnhanceOptions& options)
+{
+    std::vector<std::string> args = {"--mode", options.mode, "--quality", std::to_string(options.quality),
+                                     "--png-level", std::to_string(options.pngLevel)};
+    if (options.hasValue)
+        args.insert(args.end(), {"--value", options.value});
+    static const char* const kSamplings[] = {"", "444", "422", "420"};
+    if (options.sampling != CHostDocument::Sampling::Unknown)
+        args.insert(args.end(), {"--sampling", kSamplings[int(options.sampling)]});
+    static const char* const kCompressions[] = {"", "none", "lzw", "deflate"};
+    if (options.compression != CHostDocument::Compression::Unknown)
+        args.insert(args.end(), {"--compression", kCompressions[int(options.compression)]});
+    return args;
+}
 
 CImageFiles::WriteOptions WriteOptionsOf(const SEnhanceOptions& options)
 {
@@ -237,6 +255,13 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
             if (!ParseNumber(text, 1, 4096, n))
                 return "invalid number of jobs '" + text + "' (expected a whole number from 1 to 4096)";
             options.jobs = static_cast<int>(n);
+        } else if (name == "--memory-limit") {
+            // Not for users: the folder run gives each file's run its share.
+            std::string text;
+            long n = 0;
+            if (!args.value(inlineValue, hasInline, text) || !ParseNumber(text, 1, LONG_MAX, n))
+                return "option " + name + " needs a number of bytes";
+            options.memoryLimit = static_cast<uint64_t>(n);
         } else {
             return "unknown option '" + arg + "'";
         }
@@ -266,6 +291,7 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
     CHostDocument document;
     CImageFiles::ReadOptions readOptions;
     readOptions.workBytesPerPixel = CEnhancement::kRunBytesPerPixel;
+    readOptions.memoryLimit = options.memoryLimit;
     if (!CImageFiles::Read(input, document, error, readOptions)) {
         if (CInterrupt::Requested())
             return kTool.interrupted(outputName);
@@ -309,10 +335,11 @@ int RunFolder(const SEnhanceOptions& options, CEnhancement::Options& run)
     if (!options.quiet && isatty(fileno(stderr)))
         progress = std::make_unique<CProgressLine>(stderr);
     CFolderRun::Options folder;
-    folder.run = run;
-    folder.run.progress = progress.get();
-    folder.write = WriteOptionsOf(options);
+    folder.arguments = FileRunArguments(options);
+    folder.threads = run.threads;
     folder.jobs = options.jobs;
+    folder.memory = options.memoryLimit;
+    folder.progress = progress.get();
     CProgressLine* line = progress.get();
     folder.complain = [line](const std::string& message) {
         if (line)
