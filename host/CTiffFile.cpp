@@ -6,6 +6,8 @@
 
 #include <tiffio.h>
 
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -28,6 +31,10 @@ constexpr size_t kStripBytes = size_t(256) << 10;
 // Room for the tags after the strips.
 constexpr size_t kDirectoryReserve = 4096;
 constexpr CHostDocument::Compression kDefaultCompression = CHostDocument::Compression::Lzw;
+// Strips up to this size are decoded in parallel, a buffer of one for each
+// thread; a file of larger ones is read a row at a time.
+constexpr uint64_t kMaxParallelStripBytes = uint64_t(4) << 20;
+const char* const kInterrupted = "interrupted";
 
 // The file in memory, read or written through libtiff's client procedures.
 struct SMemoryFile
@@ -252,6 +259,90 @@ bool CompressStrip(const STiffLayout& layout, uint32_t rows, std::vector<uint8_t
     return true;
 }
 
+// Rows of the file into the document's channels.
+struct SRowStore
+{
+    CHostDocument* document;
+    int perLine;   // samples in a row of the file
+    bool separate; // a row holds one channel, the pass's
+
+    void row(const uint8_t* line, uint32_t y, int pass) const
+    {
+        const uint32_t width = uint32_t(document->width());
+        const size_t offset = size_t(width) * y;
+        for (int k = 0; k < perLine; ++k) {
+            const int channel = separate ? pass : k;
+            if (document->depth() == 16) {
+                uint16_t* out = document->channel16(channel) + offset;
+                const uint16_t* in = reinterpret_cast<const uint16_t*>(line);
+                for (uint32_t x = 0; x < width; ++x)
+                    out[x] = CHostDocument::FromFile16(in[size_t(x) * perLine + k]);
+            } else {
+                uint8_t* out = document->channel8(channel) + offset;
+                for (uint32_t x = 0; x < width; ++x)
+                    out[x] = line[size_t(x) * perLine + k];
+            }
+        }
+    }
+};
+
+// The strips decoded on the thread pool, each thread through its own
+// handle on the file in memory (a handle is not to be shared between
+// threads). False with the first failure's reason in file.error.
+bool ReadStrips(SMemoryFile& file, TIFF* tif, uint32_t height, uint64_t lineSize, const SRowStore& store)
+{
+    uint32_t rowsPerStrip = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+    const uint32_t stripsPerPass = (height + rowsPerStrip - 1) / rowsPerStrip;
+    const uint32_t strips = TIFFNumberOfStrips(tif);
+    const tmsize_t stripSize = TIFFStripSize(tif);
+    struct SHandle
+    {
+        SMemoryFile file;
+        TiffPtr tif{nullptr, &TIFFClose};
+        std::vector<uint8_t> strip;
+    };
+    tbb::enumerable_thread_specific<SHandle> handles;
+    std::mutex failureMutex;
+    std::atomic<bool> failed{false};
+    auto fail = [&](const std::string& reason) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failed.exchange(true))
+            file.error = reason;
+    };
+    tbb::parallel_for(uint32_t(0), strips, [&](uint32_t s) {
+        if (failed)
+            return;
+        if (CInterrupt::Requested()) {
+            fail(kInterrupted);
+            return;
+        }
+        SHandle& h = handles.local();
+        if (!h.tif) {
+            h.file.data = file.data;
+            h.file.size = file.size;
+            h.tif = Open(h.file, "r");
+            if (!h.tif) {
+                fail(h.file.error);
+                return;
+            }
+            h.strip.resize(size_t(stripSize));
+        }
+        const int pass = int(s / stripsPerPass);
+        const uint32_t first = (s % stripsPerPass) * rowsPerStrip;
+        const uint32_t rows = std::min(rowsPerStrip, height - first);
+        const tmsize_t wanted = tmsize_t(lineSize * rows);
+        if (TIFFReadEncodedStrip(h.tif.get(), s, h.strip.data(), wanted) < wanted) {
+            fail(h.file.error);
+            return;
+        }
+        for (uint32_t r = 0; r < rows; ++r)
+            store.row(h.strip.data() + lineSize * r, first + r, pass);
+    });
+    return !failed;
+}
+
 } // namespace
 
 bool CTiffFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& options, CHostDocument& document,
@@ -356,34 +447,32 @@ bool CTiffFile::Read(const CImageSource& source, const CImageFiles::ReadOptions&
         error = CImageFiles::EndsEarly(name);
         return false;
     }
-    if (!CImageFiles::FitsMemory(name, width, height, samples, uint64_t(lineSize), options, error))
+    // A strip buffer for each thread that decodes strips.
+    const uint64_t stripBuffers = strips > 1 ? std::min<uint64_t>(strips, uint64_t(tbb::info::default_concurrency())) *
+                                                   std::min<uint64_t>(uint64_t(TIFFStripSize(tif.get())), kMaxParallelStripBytes)
+                                             : 0;
+    if (!CImageFiles::FitsMemory(name, width, height, samples, uint64_t(lineSize) + stripBuffers, options, error))
         return false;
 
     try {
         CHostDocument read(static_cast<int>(width), static_cast<int>(height), samples, bits, mode);
-        std::vector<uint8_t> line(static_cast<size_t>(lineSize));
-        const int perLine = separate ? 1 : samples;
-        for (int pass = 0; pass < passes; ++pass)
-            for (uint32_t y = 0; y < height; ++y) {
-                if (y % kRowsPerInterruptCheck == 0 && CInterrupt::Requested())
-                    return refuse("interrupted");
-                if (TIFFReadScanline(tif.get(), line.data(), y, static_cast<uint16_t>(pass)) < 0)
-                    return refuse(Damaged(file, "cannot read the TIFF image data"));
-                for (int k = 0; k < perLine; ++k) {
-                    const int channel = separate ? pass : k;
-                    const size_t offset = size_t(width) * y;
-                    if (bits == 16) {
-                        uint16_t* out = read.channel16(channel) + offset;
-                        const uint16_t* in = reinterpret_cast<const uint16_t*>(line.data());
-                        for (uint32_t x = 0; x < width; ++x)
-                            out[x] = CHostDocument::FromFile16(in[size_t(x) * perLine + k]);
-                    } else {
-                        uint8_t* out = read.channel8(channel) + offset;
-                        for (uint32_t x = 0; x < width; ++x)
-                            out[x] = line[size_t(x) * perLine + k];
-                    }
+        SRowStore store{&read, separate ? 1 : samples, separate};
+        const tmsize_t stripSize = TIFFStripSize(tif.get());
+        if (strips > 1 && stripSize > 0 && uint64_t(stripSize) <= kMaxParallelStripBytes) {
+            if (!ReadStrips(file, tif.get(), uint32_t(height), uint64_t(lineSize), store))
+                return refuse(file.error == kInterrupted ? std::string(kInterrupted)
+                                                         : Damaged(file, "cannot read the TIFF image data"));
+        } else {
+            std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+            for (int pass = 0; pass < passes; ++pass)
+                for (uint32_t y = 0; y < height; ++y) {
+                    if (y % kRowsPerInterruptCheck == 0 && CInterrupt::Requested())
+                        return refuse(kInterrupted);
+                    if (TIFFReadScanline(tif.get(), line.data(), y, static_cast<uint16_t>(pass)) < 0)
+                        return refuse(Damaged(file, "cannot read the TIFF image data"));
+                    store.row(line.data(), y, pass);
                 }
-            }
+        }
         uint32_t profileSize = 0;
         void* profile = nullptr;
         if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize > 0) {

@@ -146,6 +146,65 @@ TEST_F(ImageWritersTest, TiffStripsAreTheSameForEveryThreadCountAndLibtiffReadsT
         }
 }
 
+TEST_F(ImageWritersTest, TiffStripsAreReadInParallelAsOtherWritersStoreThem)
+{
+    // Small strips, in both planar layouts and byte orders, as libtiff
+    // writes them for other programs.
+    struct Case
+    {
+        const char* what;
+        const char* mode;
+        uint16_t planar;
+        uint16_t compression;
+        int depth;
+    };
+    const std::vector<Case> cases = {
+        {"interleaved LZW, 8 bits", "w", PLANARCONFIG_CONTIG, COMPRESSION_LZW, 8},
+        {"separate planes, big-endian, 16 bits", "wb", PLANARCONFIG_SEPARATE, COMPRESSION_NONE, 16},
+        {"interleaved deflate, big-endian, 16 bits", "wb", PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE, 16},
+    };
+    const int w = 53, h = 41;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const CHostDocument doc = Photo(w, h, 3, k.depth);
+        const std::string file = path("other.tif");
+        TIFF* tif = TIFFOpen(file.c_str(), k.mode);
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(k.depth));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, k.planar);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, k.compression);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+        const bool separate = k.planar == PLANARCONFIG_SEPARATE;
+        std::vector<uint16_t> line(size_t(w) * 3);
+        for (int pass = 0; pass < (separate ? 3 : 1); ++pass)
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < (separate ? 1 : 3); ++c) {
+                        const uint16_t host = doc.sample(separate ? pass : c, x, y);
+                        const uint16_t v = k.depth == 16 ? CHostDocument::ToFile16(host) : host;
+                        const size_t i = size_t(x) * (separate ? 1 : 3) + size_t(c);
+                        if (k.depth == 16)
+                            line[i] = v;
+                        else
+                            reinterpret_cast<uint8_t*>(line.data())[i] = uint8_t(v);
+                    }
+                ASSERT_GE(TIFFWriteScanline(tif, line.data(), uint32_t(y), uint16_t(pass)), 0);
+            }
+        TIFFClose(tif);
+        for (const int threads : ThreadCountsToCompare())
+            WithThreads(threads, [&] {
+                CHostDocument back;
+                std::string error;
+                ASSERT_TRUE(CImageFiles::Read(file, back, error)) << error;
+                EXPECT_EQ(back.sampleDifference(doc), "") << threads << " threads";
+            });
+    }
+}
+
 TEST_F(ImageWritersTest, TiffKeepsItsInputsCompressionUnlessAnotherIsChosen)
 {
     const CHostDocument photo = Photo(300, 200, 3, 8);
