@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +25,7 @@ namespace {
 
 // Deflate's largest ratio: one 258-byte match per two bits.
 constexpr uint64_t kMaxDeflateRatio = 1032;
-constexpr png_uint_32 kRowsPerInterruptCheck = 64;
+constexpr png_uint_32 kRowsPerBatch = 64;
 // The image data is compressed in pieces of about this many bytes.
 constexpr size_t kPieceBytes = size_t(512) << 10;
 constexpr int kWindowBits = 15;
@@ -82,9 +83,11 @@ struct SReader : SPngState
     int bitDepth = 0, colourType = 0, interlace = 0, fileChannels = 0;
     int channels = 0, passes = 1;
     size_t rowBytes = 0;
+    tbb::task_group conversions;
 
     ~SReader()
     {
+        conversions.wait();
         if (png)
             png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
@@ -132,37 +135,76 @@ bool SetTransforms(SReader& r)
     return true;
 }
 
-void ConvertRow(const SReader& r, const png_byte* in, png_uint_32 y, CHostDocument& document)
+template <int kChannels, bool kDeep>
+void ConvertRowOf(png_uint_32 width, const png_byte* in, size_t offset, CHostDocument& document)
 {
-    const size_t offset = size_t(r.width) * y;
-    for (int c = 0; c < r.channels; ++c) {
-        if (r.bitDepth == 16) {
+    for (int c = 0; c < kChannels; ++c) {
+        if (kDeep) {
             uint16_t* out = document.channel16(c) + offset;
-            for (png_uint_32 x = 0; x < r.width; ++x) {
-                const size_t i = (size_t(x) * r.channels + c) * 2;
+            for (png_uint_32 x = 0; x < width; ++x) {
+                const size_t i = (size_t(x) * kChannels + c) * 2;
                 out[x] = CHostDocument::FromFile16(static_cast<uint16_t>(in[i] << 8 | in[i + 1]));
             }
         } else {
             uint8_t* out = document.channel8(c) + offset;
-            for (png_uint_32 x = 0; x < r.width; ++x)
-                out[x] = in[size_t(x) * r.channels + c];
+            for (png_uint_32 x = 0; x < width; ++x)
+                out[x] = in[size_t(x) * kChannels + c];
         }
     }
 }
 
+void ConvertRow(const SReader& r, const png_byte* in, png_uint_32 y, CHostDocument& document)
+{
+    const size_t offset = size_t(r.width) * y;
+    const bool deep = r.bitDepth == 16;
+    switch (r.channels) {
+    case 1:
+        return deep ? ConvertRowOf<1, true>(r.width, in, offset, document)
+                    : ConvertRowOf<1, false>(r.width, in, offset, document);
+    case 2:
+        return deep ? ConvertRowOf<2, true>(r.width, in, offset, document)
+                    : ConvertRowOf<2, false>(r.width, in, offset, document);
+    case 3:
+        return deep ? ConvertRowOf<3, true>(r.width, in, offset, document)
+                    : ConvertRowOf<3, false>(r.width, in, offset, document);
+    default:
+        return deep ? ConvertRowOf<4, true>(r.width, in, offset, document)
+                    : ConvertRowOf<4, false>(r.width, in, offset, document);
+    }
+}
+
+// Rows are decoded a batch at a time into one of two buffers while the
+// batch before is moved into the document on the thread pool.
 bool ReadRows(SReader& r, CHostDocument& document, png_byte* rows, png_bytep* rowPointers)
 {
-    if (setjmp(png_jmpbuf(r.png)))
+    if (setjmp(png_jmpbuf(r.png))) {
+        r.conversions.wait();
         return false;
+    }
     if (r.passes == 1) {
-        for (png_uint_32 y = 0; y < r.height; ++y) {
-            png_read_row(r.png, rows, nullptr);
-            ConvertRow(r, rows, y, document);
-            if (y % kRowsPerInterruptCheck == 0 && CInterrupt::Requested()) {
+        png_byte* batches[2] = {rows, rows + r.rowBytes * kRowsPerBatch};
+        int current = 0;
+        for (png_uint_32 first = 0; first < r.height; first += kRowsPerBatch) {
+            const png_uint_32 count = std::min(kRowsPerBatch, r.height - first);
+            png_byte* batch = batches[current];
+            for (png_uint_32 i = 0; i < count; ++i)
+                png_read_row(r.png, batch + r.rowBytes * i, nullptr);
+            r.conversions.wait();
+            const SReader* layout = &r;
+            CHostDocument* into = &document;
+            r.conversions.run([layout, into, batch, first, count] {
+                tbb::parallel_for(png_uint_32(0), count, [&](png_uint_32 i) {
+                    ConvertRow(*layout, batch + layout->rowBytes * i, first + i, *into);
+                });
+            });
+            current ^= 1;
+            if (CInterrupt::Requested()) {
+                r.conversions.wait();
                 r.interrupted = true;
                 return false;
             }
         }
+        r.conversions.wait();
     } else {
         png_read_image(r.png, rowPointers);
         for (png_uint_32 y = 0; y < r.height; ++y)
@@ -482,7 +524,7 @@ bool CPngFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& 
         error = CImageFiles::Problem(name, "unsupported PNG layout");
         return false;
     }
-    const uint64_t rowsBytes = uint64_t(r.rowBytes) * (r.passes == 1 ? 1 : r.height);
+    const uint64_t rowsBytes = uint64_t(r.rowBytes) * (r.passes == 1 ? 2 * kRowsPerBatch : r.height);
     if (!CImageFiles::FitsMemory(name, width, height, r.channels, rowsBytes, options, error))
         return false;
 
