@@ -93,15 +93,15 @@ bool Spawn(const std::string& program, const std::vector<std::string>& args, SCh
     return true;
 }
 
-// Waits until a run says something or ends (or a signal comes), and
-// hands each run that ended to `finish`.
-void WaitForChildren(std::vector<SChild>& children, const std::function<void(SChild&)>& finish)
+// Waits until a run says something or ends (or, when `watchSignals`, a signal
+// comes), and hands each run that ended to `finish`.
+void WaitForChildren(std::vector<SChild>& children, bool watchSignals, const std::function<void(SChild&)>& finish)
 {
     std::vector<pollfd> fds;
     for (const SChild& child : children)
         fds.push_back({child.err, POLLIN, 0});
     const int wake = CInterrupt::WakeDescriptor();
-    if (wake >= 0)
+    if (watchSignals && wake >= 0)
         fds.push_back({wake, POLLIN, 0});
     if (poll(fds.data(), nfds_t(fds.size()), -1) < 0)
         return; // a signal: the caller looks
@@ -197,10 +197,15 @@ CFolderRun::Outcome CFolderRun::Run(const std::vector<Job>& jobs, const Options&
     size_t next = 0, reported = 0, done = 0;
     size_t fits = most; // how many runs the memory holds, as the runs so far show
     bool interrupted = false, failed = false;
+    std::string lastStarted;
 
     auto start = [&](size_t i, bool byItself) {
         const size_t share = byItself ? 1 : std::min(most, fits);
-        const int threads = options.threads > 0 ? options.threads : std::max(1, cores / int(share));
+        // The cores are shared among as many runs as can still come: the
+        // last files of a folder get more of them, so that the folder does
+        // not wait at its end for a run on one thread.
+        const size_t sharing = byItself ? 1 : std::max<size_t>(1, std::min(share, count - next + 1));
+        const int threads = options.threads > 0 ? options.threads : std::max(1, cores / int(sharing));
         std::vector<std::string> args = {"semaro", "enhance", "--quiet"};
         args.insert(args.end(), options.arguments.begin(), options.arguments.end());
         args.insert(args.end(), {"--threads", std::to_string(threads), kMemoryOption, std::to_string(memory / share),
@@ -218,8 +223,9 @@ CFolderRun::Outcome CFolderRun::Run(const std::vector<Job>& jobs, const Options&
         }
         runs[i].state = SFileRun::State::Running;
         children.push_back(std::move(child));
+        lastStarted = jobs[i].input;
         if (options.progress)
-            options.progress->setFile(int(done), int(count), QString::fromStdString(jobs[i].input));
+            options.progress->setFile(int(done), int(count), QString::fromStdString(lastStarted));
     };
     auto finish = [&](SChild& child) {
         int status = 0;
@@ -277,13 +283,15 @@ CFolderRun::Outcome CFolderRun::Run(const std::vector<Job>& jobs, const Options&
                 break;
             continue;
         }
-        WaitForChildren(children, finish);
+        WaitForChildren(children, true, finish);
+        if (options.progress && !lastStarted.empty())
+            options.progress->setFile(int(done), int(count), QString::fromStdString(lastStarted));
     }
     // An interrupt ends every run still going; each leaves nothing.
     for (SChild& child : children)
         kill(child.pid, SIGTERM);
     while (!children.empty())
-        WaitForChildren(children, finish);
+        WaitForChildren(children, false, finish);
     for (; reported < count && runs[reported].state == SFileRun::State::Done; ++reported)
         if (!runs[reported].message.empty() && !interrupted)
             options.complain(runs[reported].message);
