@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -291,7 +292,8 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
     CHostDocument document;
     CImageFiles::ReadOptions readOptions;
     readOptions.workBytesPerPixel = CEnhancement::kRunBytesPerPixel;
-    readOptions.memoryLimit = options.memoryLimit;
+    // A share of the memory is at most what the system still has.
+    readOptions.memoryLimit = options.memoryLimit ? std::min(options.memoryLimit, CMemoryBudget::Available()) : 0;
     if (!CImageFiles::Read(input, document, error, readOptions)) {
         if (CInterrupt::Requested())
             return kTool.interrupted(outputName);
