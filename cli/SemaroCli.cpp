@@ -59,10 +59,13 @@ enhance   runs the one-click enhancement of a mode on INPUT and writes the
                       the JPEG input's own, else 420)
       --compression C  TIFF compression: none, lzw or deflate (default:
                       the TIFF input's own, else lzw)
-      --png-level N   PNG compression level, 0 (none) to 9 (default 6)
+      --png-level N   PNG compression level, 0 (uncompressed) to 9
+                      (default 6)
   -j, --jobs N        with --output-dir, at most N files at a time
                       (default: as many as the cores and the memory allow)
-  -t, --threads N     use at most N threads (default: all cores)
+  -t, --threads N     use at most N threads (default: all cores; with
+                      --output-dir, for each file, the cores shared among
+                      the files in flight)
   -q, --quiet         no progress line
 modes     lists the modes with their numbers, and for the single-filter
           modes the slider and its range.
