@@ -145,12 +145,10 @@ std::vector<std::string> FileRunArguments(const SEnhanceOptions& options)
                                      "--png-level", std::to_string(options.pngLevel)};
     if (options.hasValue)
         args.insert(args.end(), {"--value", options.value});
-    static const char* const kSamplings[] = {"", "444", "422", "420"};
     if (options.sampling != CHostDocument::Sampling::Unknown)
-        args.insert(args.end(), {"--sampling", kSamplings[int(options.sampling)]});
-    static const char* const kCompressions[] = {"", "none", "lzw", "deflate"};
+        args.insert(args.end(), {"--sampling", CImageFiles::NameOf(options.sampling)});
     if (options.compression != CHostDocument::Compression::Unknown)
-        args.insert(args.end(), {"--compression", kCompressions[int(options.compression)]});
+        args.insert(args.end(), {"--compression", CImageFiles::NameOf(options.compression)});
     return args;
 }
 

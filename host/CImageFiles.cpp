@@ -66,27 +66,59 @@ CImageFiles::Format CImageFiles::FormatOfName(const std::string& name)
     return Format::Unknown;
 }
 
+namespace {
+
+struct SCompressionName
+{
+    CHostDocument::Compression compression;
+    const char* name;
+};
+const SCompressionName kCompressionNames[] = {{CHostDocument::Compression::None, "none"},
+                                              {CHostDocument::Compression::Lzw, "lzw"},
+                                              {CHostDocument::Compression::Deflate, "deflate"}};
+
+struct SSamplingName
+{
+    CHostDocument::Sampling sampling;
+    const char* name;
+};
+const SSamplingName kSamplingNames[] = {{CHostDocument::Sampling::S444, "444"},
+                                        {CHostDocument::Sampling::S422, "422"},
+                                        {CHostDocument::Sampling::S420, "420"}};
+
+} // namespace
+
 CHostDocument::Compression CImageFiles::CompressionOfName(const std::string& name)
 {
     const std::string n = Lower(name);
-    if (n == "none")
-        return CHostDocument::Compression::None;
-    if (n == "lzw")
-        return CHostDocument::Compression::Lzw;
-    if (n == "deflate")
-        return CHostDocument::Compression::Deflate;
+    for (const SCompressionName& k : kCompressionNames)
+        if (n == k.name)
+            return k.compression;
     return CHostDocument::Compression::Unknown;
 }
 
 CHostDocument::Sampling CImageFiles::SamplingOfName(const std::string& name)
 {
-    if (name == "444")
-        return CHostDocument::Sampling::S444;
-    if (name == "422")
-        return CHostDocument::Sampling::S422;
-    if (name == "420")
-        return CHostDocument::Sampling::S420;
+    for (const SSamplingName& k : kSamplingNames)
+        if (name == k.name)
+            return k.sampling;
     return CHostDocument::Sampling::Unknown;
+}
+
+const char* CImageFiles::NameOf(CHostDocument::Compression compression)
+{
+    for (const SCompressionName& k : kCompressionNames)
+        if (compression == k.compression)
+            return k.name;
+    return "";
+}
+
+const char* CImageFiles::NameOf(CHostDocument::Sampling sampling)
+{
+    for (const SSamplingName& k : kSamplingNames)
+        if (sampling == k.sampling)
+            return k.name;
+    return "";
 }
 
 const char* CImageFiles::FormatName(Format format)

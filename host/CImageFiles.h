@@ -63,9 +63,12 @@ public:
         CHostDocument::Sampling jpegSampling = CHostDocument::Sampling::Unknown;
         int pngLevel = kDefaultPngLevel; // zlib's 0..9
     };
-    // By the names of the command line: none, lzw, deflate; 444, 422, 420.
+    // By the names of the command line: none, lzw, deflate; 444, 422, 420
+    // (Unknown for another name, and the empty name for Unknown).
     static CHostDocument::Compression CompressionOfName(const std::string& name);
     static CHostDocument::Sampling SamplingOfName(const std::string& name);
+    static const char* NameOf(CHostDocument::Compression compression);
+    static const char* NameOf(CHostDocument::Sampling sampling);
 
     // By extension, case-insensitive: .png .jpg .jpeg .tif .tiff .ppm .pgm.
     static Format FormatOfPath(const std::string& path);
