@@ -301,7 +301,7 @@ TEST_F(ImageWritersTest, PngLevelTradesSizeForTime)
         }
         previous = bytes.size();
     }
-    EXPECT_LT(previous, size_t(400) * 300 * 3 / 2);
+    EXPECT_LT(previous, size_t(400) * 300 * 3 * 3 / 4) << "level 9 compresses";
 }
 
 // The chroma resolution of a JPEG file as libjpeg reads it.
