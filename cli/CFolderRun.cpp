@@ -240,7 +240,8 @@ CFolderRun::Outcome CFolderRun::Run(const std::vector<Job>& jobs, const Options&
             fits = std::max<size_t>(1, std::min<uint64_t>(fits, memory / peak));
         if (code == CCommandTool::kExitBadInput && !child.alone && !interrupted &&
             child.text.find(kNotEnoughMemory) != std::string::npos) {
-            fits = std::max<size_t>(1, std::min(fits, children.size()) - 1);
+            // Fewer at a time from now on; this one alone.
+            fits = std::max<size_t>(1, std::min(fits, children.size() + 1) - 1);
             run.state = SFileRun::State::Waiting;
             alone.push_back(child.job);
             return;
@@ -248,7 +249,9 @@ CFolderRun::Outcome CFolderRun::Run(const std::vector<Job>& jobs, const Options&
         run.state = SFileRun::State::Done;
         run.message = Complaint(child.text);
         if (code == CCommandTool::kExitInterrupted || (code < 0 && interrupted)) {
+            // The folder run says it once for all.
             interrupted = true;
+            run.message.clear();
         } else if (code < 0) {
             run.message = jobs[child.job].input + ": its run ended by " +
                           (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "an unknown cause") + "; " +
@@ -292,8 +295,9 @@ CFolderRun::Outcome CFolderRun::Run(const std::vector<Job>& jobs, const Options&
         kill(child.pid, SIGTERM);
     while (!children.empty())
         WaitForChildren(children, false, finish);
-    for (; reported < count && runs[reported].state == SFileRun::State::Done; ++reported)
-        if (!runs[reported].message.empty() && !interrupted)
+    // What failed before an interrupt still failed.
+    for (; reported < count; ++reported)
+        if (runs[reported].state == SFileRun::State::Done && !runs[reported].message.empty())
             options.complain(runs[reported].message);
     if (options.progress)
         options.progress->clear();
