@@ -20,7 +20,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -55,7 +57,17 @@ enhance   runs the one-click enhancement of a mode on INPUT and writes the
   -f, --format FMT    the output format: png, jpg, tif or ppm (for OUTPUT
                       '-', or in place of each name's own with --output-dir)
       --quality N     JPEG quality, 1 to 100 (default 92)
-  -t, --threads N     use at most N threads (default: all cores)
+      --sampling S    JPEG chroma resolution: 444, 422 or 420 (default:
+                      the JPEG input's own, else 420)
+      --compression C  TIFF compression: none, lzw or deflate (default:
+                      the TIFF input's own, else lzw)
+      --png-level N   PNG compression level, 0 (uncompressed) to 9
+                      (default 6)
+  -j, --jobs N        with --output-dir, at most N files at a time
+                      (default: as many as the cores and the memory allow)
+  -t, --threads N     use at most N threads (default: all cores; with
+                      --output-dir, for each file, the cores shared among
+                      the files in flight)
   -q, --quiet         no progress line
       --no-sync       do not wait for each output to reach the disk (for a
                       RAM disk, or outputs that can be made again)
@@ -123,8 +135,39 @@ struct SEnhanceOptions
     bool hasOutputDir = false;
     CImageFiles::Format format = CImageFiles::Format::Unknown;
     int quality = CImageFiles::kDefaultJpegQuality;
+    CHostDocument::Sampling sampling = CHostDocument::Sampling::Unknown;
+    CHostDocument::Compression compression = CHostDocument::Compression::Unknown;
+    int pngLevel = CImageFiles::kDefaultPngLevel;
+    int jobs = 0;
+    uint64_t memoryLimit = 0; // what the run may take; 0: what the system allows
     std::vector<std::string> files;
 };
+
+// What each file's run of a folder gets of the options.
+std::vector<std::string> FileRunArguments(const SEnhanceOptions& options)
+{
+    std::vector<std::string> args = {"--mode", options.mode, "--quality", std::to_string(options.quality),
+                                     "--png-level", std::to_string(options.pngLevel)};
+    if (options.hasValue)
+        args.insert(args.end(), {"--value", options.value});
+    if (options.sampling != CHostDocument::Sampling::Unknown)
+        args.insert(args.end(), {"--sampling", CImageFiles::NameOf(options.sampling)});
+    if (options.compression != CHostDocument::Compression::Unknown)
+        args.insert(args.end(), {"--compression", CImageFiles::NameOf(options.compression)});
+    if (!options.sync)
+        args.push_back("--no-sync");
+    return args;
+}
+
+CImageFiles::WriteOptions WriteOptionsOf(const SEnhanceOptions& options)
+{
+    CImageFiles::WriteOptions write;
+    write.jpegQuality = options.quality;
+    write.jpegSampling = options.sampling;
+    write.tiffCompression = options.compression;
+    write.pngLevel = options.pngLevel;
+    return write;
+}
 
 // A whole number from min to max, or false.
 bool ParseNumber(const std::string& text, long min, long max, long& value)
@@ -193,6 +236,43 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
             if (!ParseNumber(text, 1, 100, n))
                 return "invalid quality '" + text + "' (expected a whole number from 1 to 100)";
             options.quality = static_cast<int>(n);
+        } else if (name == "--sampling") {
+            std::string text;
+            if (!args.value(inlineValue, hasInline, text))
+                return "option " + name + " needs a chroma resolution";
+            options.sampling = CImageFiles::SamplingOfName(text);
+            if (options.sampling == CHostDocument::Sampling::Unknown)
+                return "unknown chroma resolution '" + text + "' (expected 444, 422 or 420)";
+        } else if (name == "--compression") {
+            std::string text;
+            if (!args.value(inlineValue, hasInline, text))
+                return "option " + name + " needs a compression";
+            options.compression = CImageFiles::CompressionOfName(text);
+            if (options.compression == CHostDocument::Compression::Unknown)
+                return "unknown compression '" + text + "' (expected none, lzw or deflate)";
+        } else if (name == "--png-level") {
+            std::string text;
+            long n = 0;
+            if (!args.value(inlineValue, hasInline, text))
+                return "option " + name + " needs a number";
+            if (!ParseNumber(text, 0, 9, n))
+                return "invalid PNG level '" + text + "' (expected a whole number from 0 to 9)";
+            options.pngLevel = static_cast<int>(n);
+        } else if (name == "-j" || name == "--jobs") {
+            std::string text;
+            long n = 0;
+            if (!args.value(inlineValue, hasInline, text))
+                return "option " + name + " needs a number of files";
+            if (!ParseNumber(text, 1, 4096, n))
+                return "invalid number of jobs '" + text + "' (expected a whole number from 1 to 4096)";
+            options.jobs = static_cast<int>(n);
+        } else if (name == "--memory-limit") {
+            // Not for users: the folder run gives each file's run its share.
+            std::string text;
+            long n = 0;
+            if (!args.value(inlineValue, hasInline, text) || !ParseNumber(text, 1, LONG_MAX, n))
+                return "option " + name + " needs a number of bytes";
+            options.memoryLimit = static_cast<uint64_t>(n);
         } else {
             return "unknown option '" + arg + "'";
         }
@@ -222,6 +302,8 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
     CHostDocument document;
     CImageFiles::ReadOptions readOptions;
     readOptions.workBytesPerPixel = CEnhancement::kRunBytesPerPixel;
+    // A share of the memory is at most what the system still has.
+    readOptions.memoryLimit = options.memoryLimit ? std::min(options.memoryLimit, CMemoryBudget::Available()) : 0;
     if (!CImageFiles::Read(input, document, error, readOptions)) {
         if (CInterrupt::Requested())
             return kTool.interrupted(outputName);
@@ -249,8 +331,7 @@ int RunOne(const SEnhanceOptions& options, CEnhancement::Options& run)
                        " not written");
         return CCommandTool::kExitRunFailed;
     }
-    CImageFiles::WriteOptions writeOptions;
-    writeOptions.jpegQuality = options.quality;
+    const CImageFiles::WriteOptions writeOptions = WriteOptionsOf(options);
     return kTool.written(CImageOutput::Write(document, output, format, writeOptions, error), outputName, error);
 }
 
@@ -266,9 +347,11 @@ int RunFolder(const SEnhanceOptions& options, CEnhancement::Options& run)
     if (!options.quiet && isatty(fileno(stderr)))
         progress = std::make_unique<CProgressLine>(stderr);
     CFolderRun::Options folder;
-    folder.run = run;
-    folder.run.progress = progress.get();
-    folder.write.jpegQuality = options.quality;
+    folder.arguments = FileRunArguments(options);
+    folder.threads = run.threads;
+    folder.jobs = options.jobs;
+    folder.memory = options.memoryLimit;
+    folder.progress = progress.get();
     CProgressLine* line = progress.get();
     folder.complain = [line](const std::string& message) {
         if (line)

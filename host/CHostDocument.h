@@ -72,7 +72,18 @@ public:
     const std::vector<uint8_t>& exif() const { return mExif; }
     void setExif(std::vector<uint8_t> exif) { mExif = std::move(exif); }
 
-    // Size, depth, mode, samples, profile and Exif data.
+    // How the file the document was read from stored it, for a writer of
+    // the same format to keep: a TIFF's compression, a JPEG's chroma
+    // resolution. Unknown where the file was of another kind (or none).
+    enum class Compression { Unknown, None, Lzw, Deflate };
+    enum class Sampling { Unknown, S444, S422, S420 };
+    Compression fileCompression() const { return mFileCompression; }
+    void setFileCompression(Compression compression) { mFileCompression = compression; }
+    Sampling fileSampling() const { return mFileSampling; }
+    void setFileSampling(Sampling sampling) { mFileSampling = sampling; }
+
+    // Size, depth, mode, samples, profile and Exif data (not how the file
+    // stored them).
     bool operator==(const CHostDocument& other) const;
     bool operator!=(const CHostDocument& other) const { return !(*this == other); }
     // Empty when the samples are equal, else the first difference.
@@ -101,4 +112,6 @@ private:
     std::vector<Channel<uint16_t>> mChannels16;
     std::vector<uint8_t> mIccProfile;
     std::vector<uint8_t> mExif;
+    Compression mFileCompression = Compression::Unknown;
+    Sampling mFileSampling = Sampling::Unknown;
 };

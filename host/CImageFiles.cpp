@@ -66,6 +66,61 @@ CImageFiles::Format CImageFiles::FormatOfName(const std::string& name)
     return Format::Unknown;
 }
 
+namespace {
+
+struct SCompressionName
+{
+    CHostDocument::Compression compression;
+    const char* name;
+};
+const SCompressionName kCompressionNames[] = {{CHostDocument::Compression::None, "none"},
+                                              {CHostDocument::Compression::Lzw, "lzw"},
+                                              {CHostDocument::Compression::Deflate, "deflate"}};
+
+struct SSamplingName
+{
+    CHostDocument::Sampling sampling;
+    const char* name;
+};
+const SSamplingName kSamplingNames[] = {{CHostDocument::Sampling::S444, "444"},
+                                        {CHostDocument::Sampling::S422, "422"},
+                                        {CHostDocument::Sampling::S420, "420"}};
+
+} // namespace
+
+CHostDocument::Compression CImageFiles::CompressionOfName(const std::string& name)
+{
+    const std::string n = Lower(name);
+    for (const SCompressionName& k : kCompressionNames)
+        if (n == k.name)
+            return k.compression;
+    return CHostDocument::Compression::Unknown;
+}
+
+CHostDocument::Sampling CImageFiles::SamplingOfName(const std::string& name)
+{
+    for (const SSamplingName& k : kSamplingNames)
+        if (name == k.name)
+            return k.sampling;
+    return CHostDocument::Sampling::Unknown;
+}
+
+const char* CImageFiles::NameOf(CHostDocument::Compression compression)
+{
+    for (const SCompressionName& k : kCompressionNames)
+        if (compression == k.compression)
+            return k.name;
+    return "";
+}
+
+const char* CImageFiles::NameOf(CHostDocument::Sampling sampling)
+{
+    for (const SSamplingName& k : kSamplingNames)
+        if (sampling == k.sampling)
+            return k.name;
+    return "";
+}
+
 const char* CImageFiles::FormatName(Format format)
 {
     switch (format) {
@@ -178,11 +233,11 @@ bool CImageFiles::Encode(const CHostDocument& document, Format format, const Wri
     try {
         switch (format) {
         case Format::Tiff:
-            return CTiffFile::Encode(document, bytes, error);
+            return CTiffFile::Encode(document, options.tiffCompression, bytes, error);
         case Format::Png:
-            return CPngFile::Encode(document, bytes, error);
+            return CPngFile::Encode(document, options.pngLevel, bytes, error);
         case Format::Jpeg:
-            return CJpegFile::Encode(document, options.jpegQuality, bytes, error);
+            return CJpegFile::Encode(document, options.jpegQuality, options.jpegSampling, bytes, error);
         case Format::Ppm:
         case Format::Pgm:
             return CPnmFile::Encode(document, format == Format::Pgm, bytes, error);

@@ -22,7 +22,8 @@ class CImageSource;
 //
 // What each format holds (a document it cannot hold is refused by CanWrite):
 // - TIFF: grey, RGB, CMYK and multichannel, with extra channels up to five
-//   channels in all, 8 or 16 bits, with the colour profile.
+//   channels in all, 8 or 16 bits, with the colour profile; uncompressed,
+//   LZW or deflate.
 // - PNG: grey, grey with alpha, RGB, RGBA, 8 or 16 bits, with the colour
 //   profile and the Exif data.
 // - JPEG: grey and RGB at 8 bits (16 bits are rounded to 8, alpha dropped),
@@ -40,6 +41,8 @@ public:
     // exchange reads up to five.
     static constexpr int kMaxChannels = 5;
     static constexpr int kDefaultJpegQuality = 92;
+    // zlib's own default: the usual balance of size and time.
+    static constexpr int kDefaultPngLevel = 6;
 
     struct ReadOptions
     {
@@ -53,7 +56,19 @@ public:
     struct WriteOptions
     {
         int jpegQuality = kDefaultJpegQuality; // 1..100
+        // Unknown keeps what the document's file had: a TIFF's compression
+        // (LZW for a document from another format), a JPEG's chroma
+        // resolution (4:2:0, as cameras write it, for one from another).
+        CHostDocument::Compression tiffCompression = CHostDocument::Compression::Unknown;
+        CHostDocument::Sampling jpegSampling = CHostDocument::Sampling::Unknown;
+        int pngLevel = kDefaultPngLevel; // zlib's 0..9
     };
+    // By the names of the command line: none, lzw, deflate; 444, 422, 420
+    // (Unknown for another name, and the empty name for Unknown).
+    static CHostDocument::Compression CompressionOfName(const std::string& name);
+    static CHostDocument::Sampling SamplingOfName(const std::string& name);
+    static const char* NameOf(CHostDocument::Compression compression);
+    static const char* NameOf(CHostDocument::Sampling sampling);
 
     // By extension, case-insensitive: .png .jpg .jpeg .tif .tiff .ppm .pgm.
     static Format FormatOfPath(const std::string& path);

@@ -296,10 +296,50 @@ struct SEncoder
     }
 };
 
+// How many luma samples one chroma sample spans, across and down.
+struct SChroma
+{
+    int horizontal = 2;
+    int vertical = 2;
+};
+
+SChroma ChromaOf(CHostDocument::Sampling sampling)
+{
+    switch (sampling) {
+    case CHostDocument::Sampling::S444:
+        return {1, 1};
+    case CHostDocument::Sampling::S422:
+        return {2, 1};
+    case CHostDocument::Sampling::S420:
+    case CHostDocument::Sampling::Unknown:
+        break;
+    }
+    return {2, 2};
+}
+
+// The chroma resolution of a colour file, where it is one of the usual three.
+CHostDocument::Sampling SamplingOf(const jpeg_decompress_struct& info)
+{
+    if (info.num_components != 3 || info.jpeg_color_space != JCS_YCbCr)
+        return CHostDocument::Sampling::Unknown;
+    const jpeg_component_info* c = info.comp_info;
+    if (c[1].h_samp_factor != c[2].h_samp_factor || c[1].v_samp_factor != c[2].v_samp_factor ||
+        c[0].h_samp_factor % c[1].h_samp_factor != 0 || c[0].v_samp_factor % c[1].v_samp_factor != 0)
+        return CHostDocument::Sampling::Unknown;
+    const int h = c[0].h_samp_factor / c[1].h_samp_factor, v = c[0].v_samp_factor / c[1].v_samp_factor;
+    if (h == 1 && v == 1)
+        return CHostDocument::Sampling::S444;
+    if (h == 2 && v == 1)
+        return CHostDocument::Sampling::S422;
+    if (h == 2 && v == 2)
+        return CHostDocument::Sampling::S420;
+    return CHostDocument::Sampling::Unknown;
+}
+
 // Rows first .. first + count of the document as one JPEG file; the markers
 // (Exif, profile, JFIF) go into the first strip only.
-bool EncodeRows(SEncoder& e, const CHostDocument& document, int quality, int first, int count, bool markers,
-                const std::vector<uint8_t>& exifMarker)
+bool EncodeRows(SEncoder& e, const CHostDocument& document, int quality, const SChroma& chroma, int first,
+                int count, bool markers, const std::vector<uint8_t>& exifMarker)
 {
     if (setjmp(e.error.jump))
         return false;
@@ -317,6 +357,10 @@ bool EncodeRows(SEncoder& e, const CHostDocument& document, int quality, int fir
     e.info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&e.info);
     jpeg_set_quality(&e.info, quality, TRUE);
+    if (!grey) {
+        e.info.comp_info[0].h_samp_factor = chroma.horizontal;
+        e.info.comp_info[0].v_samp_factor = chroma.vertical;
+    }
     // Exif belongs right after the start of the file, without JFIF.
     if (!markers || !exifMarker.empty())
         e.info.write_JFIF_header = FALSE;
@@ -492,6 +536,7 @@ bool CJpegFile::Read(const CImageSource& source, const CImageFiles::ReadOptions&
         std::vector<uint8_t> exif = ExifOf(d.info);
         CHostDocument read(int(width), int(height), channels, 8);
         read.setExif(std::move(exif));
+        read.setFileSampling(SamplingOf(d.info));
         d.info.out_color_space = out;
         if (!Decode(d, read)) {
             error = d.error.outOfMemory ? CImageFiles::NotEnoughMemory(name, width, height) : failure();
@@ -507,7 +552,8 @@ bool CJpegFile::Read(const CImageSource& source, const CImageFiles::ReadOptions&
     return true;
 }
 
-bool CJpegFile::Encode(const CHostDocument& document, int quality, CImageFiles::Bytes& bytes, std::string& error)
+bool CJpegFile::Encode(const CHostDocument& document, int quality, CHostDocument::Sampling sampling,
+                       CImageFiles::Bytes& bytes, std::string& error)
 {
     std::vector<uint8_t> exifMarker;
     const std::vector<uint8_t>& exif = document.exif();
@@ -523,11 +569,15 @@ bool CJpegFile::Encode(const CHostDocument& document, int quality, CImageFiles::
     quality = std::clamp(quality, 1, 100);
     const int w = document.width(), h = document.height();
     const bool grey = document.colourChannels() == 1;
-    // Blocks of 8 x 8 grey, or 16 x 16 for colour with its halved chroma.
-    const int block = grey ? DCTSIZE : 2 * DCTSIZE;
-    const int stripRows = kStripBlockRows * block;
+    const SChroma chroma =
+        ChromaOf(sampling != CHostDocument::Sampling::Unknown ? sampling : document.fileSampling());
+    // The coded units: blocks of 8 x 8 grey, or for colour as many luma
+    // blocks as one chroma block spans.
+    const int unitWidth = grey ? DCTSIZE : chroma.horizontal * DCTSIZE;
+    const int unitHeight = grey ? DCTSIZE : chroma.vertical * DCTSIZE;
+    const int stripRows = kStripBlockRows * unitHeight;
     const int stripCount = (h + stripRows - 1) / stripRows;
-    const unsigned restartInterval = unsigned((w + block - 1) / block) * kStripBlockRows;
+    const unsigned restartInterval = unsigned((w + unitWidth - 1) / unitWidth) * kStripBlockRows;
     std::string why;
     std::atomic<bool> outOfMemory{false};
     auto encode = [&](CImageFiles::Bytes& into, int first, int count, bool markers) {
@@ -535,7 +585,7 @@ bool CJpegFile::Encode(const CHostDocument& document, int quality, CImageFiles::
         e.destination.bytes = &into;
         // About what a photo compresses to, so that the buffer rarely grows.
         e.destination.firstSize = std::max<size_t>(size_t(1) << 14, size_t(w) * count / 2);
-        if (EncodeRows(e, document, quality, first, count, markers, exifMarker))
+        if (EncodeRows(e, document, quality, chroma, first, count, markers, exifMarker))
             return true;
         if (e.error.outOfMemory)
             outOfMemory = true;

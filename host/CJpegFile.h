@@ -21,6 +21,8 @@ class CJpegFile
 public:
     static bool Read(const CImageSource& source, const CImageFiles::ReadOptions& options, CHostDocument& document,
                      std::string& error);
-    // Quality 1..100; 4:2:0 chroma for colour, as cameras write it.
-    static bool Encode(const CHostDocument& document, int quality, CImageFiles::Bytes& bytes, std::string& error);
+    // Quality 1..100. Sampling Unknown: the chroma resolution of the file
+    // the document was read from, else 4:2:0 as cameras write it.
+    static bool Encode(const CHostDocument& document, int quality, CHostDocument::Sampling sampling,
+                       CImageFiles::Bytes& bytes, std::string& error);
 };

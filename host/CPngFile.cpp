@@ -5,8 +5,13 @@
 #include "host/CInterrupt.h"
 
 #include <png.h>
+#include <zlib.h>
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,7 +25,17 @@ namespace {
 
 // Deflate's largest ratio: one 258-byte match per two bits.
 constexpr uint64_t kMaxDeflateRatio = 1032;
-constexpr png_uint_32 kRowsPerInterruptCheck = 64;
+constexpr png_uint_32 kRowsPerBatch = 64;
+// The image data is compressed in pieces of about this many bytes.
+constexpr size_t kPieceBytes = size_t(512) << 10;
+constexpr int kWindowBits = 15;
+constexpr int kMemLevel = 8;
+// What a sync flush may add to deflate's bound.
+constexpr size_t kFlushMarkerBytes = 16;
+// Length, type and check of a chunk.
+constexpr size_t kChunkOverhead = 12;
+// Room for the signature, the header and the end.
+constexpr size_t kHeaderReserve = 4096;
 
 struct SPngState
 {
@@ -68,9 +83,11 @@ struct SReader : SPngState
     int bitDepth = 0, colourType = 0, interlace = 0, fileChannels = 0;
     int channels = 0, passes = 1;
     size_t rowBytes = 0;
+    tbb::task_group conversions;
 
     ~SReader()
     {
+        conversions.wait();
         if (png)
             png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
@@ -118,37 +135,76 @@ bool SetTransforms(SReader& r)
     return true;
 }
 
-void ConvertRow(const SReader& r, const png_byte* in, png_uint_32 y, CHostDocument& document)
+template <int kChannels, bool kDeep>
+void ConvertRowOf(png_uint_32 width, const png_byte* in, size_t offset, CHostDocument& document)
 {
-    const size_t offset = size_t(r.width) * y;
-    for (int c = 0; c < r.channels; ++c) {
-        if (r.bitDepth == 16) {
+    for (int c = 0; c < kChannels; ++c) {
+        if (kDeep) {
             uint16_t* out = document.channel16(c) + offset;
-            for (png_uint_32 x = 0; x < r.width; ++x) {
-                const size_t i = (size_t(x) * r.channels + c) * 2;
+            for (png_uint_32 x = 0; x < width; ++x) {
+                const size_t i = (size_t(x) * kChannels + c) * 2;
                 out[x] = CHostDocument::FromFile16(static_cast<uint16_t>(in[i] << 8 | in[i + 1]));
             }
         } else {
             uint8_t* out = document.channel8(c) + offset;
-            for (png_uint_32 x = 0; x < r.width; ++x)
-                out[x] = in[size_t(x) * r.channels + c];
+            for (png_uint_32 x = 0; x < width; ++x)
+                out[x] = in[size_t(x) * kChannels + c];
         }
     }
 }
 
+void ConvertRow(const SReader& r, const png_byte* in, png_uint_32 y, CHostDocument& document)
+{
+    const size_t offset = size_t(r.width) * y;
+    const bool deep = r.bitDepth == 16;
+    switch (r.channels) {
+    case 1:
+        return deep ? ConvertRowOf<1, true>(r.width, in, offset, document)
+                    : ConvertRowOf<1, false>(r.width, in, offset, document);
+    case 2:
+        return deep ? ConvertRowOf<2, true>(r.width, in, offset, document)
+                    : ConvertRowOf<2, false>(r.width, in, offset, document);
+    case 3:
+        return deep ? ConvertRowOf<3, true>(r.width, in, offset, document)
+                    : ConvertRowOf<3, false>(r.width, in, offset, document);
+    default:
+        return deep ? ConvertRowOf<4, true>(r.width, in, offset, document)
+                    : ConvertRowOf<4, false>(r.width, in, offset, document);
+    }
+}
+
+// Rows are decoded a batch at a time into one of two buffers while the
+// batch before is moved into the document on the thread pool.
 bool ReadRows(SReader& r, CHostDocument& document, png_byte* rows, png_bytep* rowPointers)
 {
-    if (setjmp(png_jmpbuf(r.png)))
+    if (setjmp(png_jmpbuf(r.png))) {
+        r.conversions.wait();
         return false;
+    }
     if (r.passes == 1) {
-        for (png_uint_32 y = 0; y < r.height; ++y) {
-            png_read_row(r.png, rows, nullptr);
-            ConvertRow(r, rows, y, document);
-            if (y % kRowsPerInterruptCheck == 0 && CInterrupt::Requested()) {
+        png_byte* batches[2] = {rows, rows + r.rowBytes * kRowsPerBatch};
+        int current = 0;
+        for (png_uint_32 first = 0; first < r.height; first += kRowsPerBatch) {
+            const png_uint_32 count = std::min(kRowsPerBatch, r.height - first);
+            png_byte* batch = batches[current];
+            for (png_uint_32 i = 0; i < count; ++i)
+                png_read_row(r.png, batch + r.rowBytes * i, nullptr);
+            r.conversions.wait();
+            const SReader* layout = &r;
+            CHostDocument* into = &document;
+            r.conversions.run([layout, into, batch, first, count] {
+                tbb::parallel_for(png_uint_32(0), count, [&](png_uint_32 i) {
+                    ConvertRow(*layout, batch + layout->rowBytes * i, first + i, *into);
+                });
+            });
+            current ^= 1;
+            if (CInterrupt::Requested()) {
+                r.conversions.wait();
                 r.interrupted = true;
                 return false;
             }
         }
+        r.conversions.wait();
     } else {
         png_read_image(r.png, rowPointers);
         for (png_uint_32 y = 0; y < r.height; ++y)
@@ -197,14 +253,217 @@ void Flush(png_structp)
 {
 }
 
-bool WriteImage(SWriter& w, const CHostDocument& document, png_byte* row)
+// The image's rows as the file has them (interleaved, 16-bit samples big
+// end first), without the filter byte.
+void FileRow(const CHostDocument& document, int channels, int y, uint8_t* row)
+{
+    const int width = document.width();
+    const size_t offset = size_t(width) * y;
+    for (int c = 0; c < channels; ++c) {
+        if (document.depth() == 16) {
+            const uint16_t* in = document.channel16(c) + offset;
+            for (int x = 0; x < width; ++x) {
+                const size_t i = (size_t(x) * channels + c) * 2;
+                const uint16_t v = CHostDocument::ToFile16(in[x]);
+                row[i] = static_cast<uint8_t>(v >> 8);
+                row[i + 1] = static_cast<uint8_t>(v & 0xff);
+            }
+        } else {
+            const uint8_t* in = document.channel8(c) + offset;
+            for (int x = 0; x < width; ++x)
+                row[size_t(x) * channels + c] = in[x];
+        }
+    }
+}
+
+uint8_t Paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// The row less its prediction by one filter, and the sum of the result's
+// bytes taken as signed magnitudes.
+template <class Predict>
+uint64_t Filtered(const uint8_t* row, const uint8_t* above, size_t size, size_t bpp, uint8_t* out, Predict predict)
+{
+    uint64_t sum = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const int a = i >= bpp ? row[i - bpp] : 0;
+        const int c = i >= bpp ? above[i - bpp] : 0;
+        const uint8_t v = static_cast<uint8_t>(row[i] - predict(a, above[i], c));
+        out[i] = v;
+        sum += static_cast<uint64_t>(std::abs(int(static_cast<int8_t>(v))));
+    }
+    return sum;
+}
+
+// The row filtered the way the format's authors recommend for photos, and
+// libpng does by default: each of the five filters is tried and the one
+// whose bytes, taken as signed, have the least sum of magnitudes is kept.
+// `out` gets the filter byte and the filtered row; `trial` is scratch of
+// the row's size; the first row has a row of zeros above it.
+void FilterRow(const uint8_t* row, const uint8_t* above, size_t size, size_t bpp, uint8_t* out, uint8_t* trial)
+{
+    uint64_t best = Filtered(row, above, size, bpp, out + 1, [](int, int, int) { return 0; });
+    out[0] = 0;
+    auto consider = [&](uint8_t filter, uint64_t sum) {
+        if (sum < best) {
+            best = sum;
+            out[0] = filter;
+            std::memcpy(out + 1, trial, size);
+        }
+    };
+    consider(1, Filtered(row, above, size, bpp, trial, [](int a, int, int) { return a; }));
+    consider(2, Filtered(row, above, size, bpp, trial, [](int, int b, int) { return b; }));
+    consider(3, Filtered(row, above, size, bpp, trial, [](int a, int b, int) { return (a + b) >> 1; }));
+    consider(4, Filtered(row, above, size, bpp, trial, [](int a, int b, int c) { return Paeth(a, b, c); }));
+}
+
+// A run of rows compressed on its own: a part of the image data's deflate
+// stream that ends on a byte (a sync flush), or the stream's end.
+struct SPiece
+{
+    std::vector<uint8_t> data;
+    uLong adler = 1;
+    uLong crc = 0; // of `data`
+    size_t filteredSize = 0;
+};
+
+bool Deflate(const uint8_t* in, size_t size, const uint8_t* dictionary, size_t dictionarySize, int level,
+             bool last, std::vector<uint8_t>& out)
+{
+    z_stream z = {};
+    // zlib's own strategy, not the one for filtered data that libpng picks:
+    // on noisy photos it is about a fifth faster and a little smaller, on
+    // smooth ones the same.
+    if (deflateInit2(&z, level, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    if (dictionarySize > 0)
+        deflateSetDictionary(&z, dictionary, uInt(dictionarySize));
+    out.resize(deflateBound(&z, uLong(size)) + kFlushMarkerBytes);
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = uInt(size);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool done = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0 && z.avail_out > 0;
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return done;
+}
+
+void PutBig32(uint8_t* at, uint32_t value)
+{
+    at[0] = uint8_t(value >> 24);
+    at[1] = uint8_t(value >> 16);
+    at[2] = uint8_t(value >> 8);
+    at[3] = uint8_t(value);
+}
+
+// The image data of the file: the rows filtered and compressed in pieces
+// of a fixed number of rows on the thread pool, each piece primed with the
+// rows before it (as one stream would see them), and joined into one zlib
+// stream that one IDAT chunk per piece carries. The pieces depend on the
+// image only, so the file is the same for any number of threads.
+bool ImageChunks(const CHostDocument& document, int channels, int level, CImageFiles::Bytes& chunks)
+{
+    const size_t bpp = size_t(channels) * (document.depth() == 16 ? 2 : 1);
+    const size_t rowBytes = size_t(document.width()) * bpp;
+    const int height = document.height();
+    const int pieceRows = int(std::clamp<size_t>(kPieceBytes / (rowBytes + 1), 1, size_t(height)));
+    const int pieceCount = (height + pieceRows - 1) / pieceRows;
+    const size_t dictionaryRows = (size_t(1) << kWindowBits) / (rowBytes + 1) + 1;
+    std::vector<SPiece> pieces(static_cast<size_t>(pieceCount));
+    std::atomic<bool> failed{false};
+    tbb::parallel_for(0, pieceCount, [&](int p) {
+        if (failed)
+            return;
+        // The piece's rows with the ones before it that reach into its window.
+        const int first = p * pieceRows;
+        const int rows = std::min(pieceRows, height - first);
+        const int primed = p == 0 ? 0 : int(std::min<size_t>(dictionaryRows, size_t(first)));
+        std::vector<uint8_t> raw(rowBytes * size_t(primed + rows + 1));
+        std::vector<uint8_t> filtered((rowBytes + 1) * size_t(primed + rows));
+        std::vector<uint8_t> trial(rowBytes);
+        const std::vector<uint8_t> zeros(rowBytes, 0);
+        const int from = first - primed;
+        // Row r of the run is raw[r + 1]; raw[0] is the row above the run.
+        if (from > 0)
+            FileRow(document, channels, from - 1, raw.data());
+        for (int r = 0; r < primed + rows; ++r) {
+            uint8_t* row = raw.data() + rowBytes * size_t(r + 1);
+            FileRow(document, channels, from + r, row);
+            FilterRow(row, from + r > 0 ? row - rowBytes : zeros.data(), rowBytes, bpp,
+                      filtered.data() + (rowBytes + 1) * size_t(r), trial.data());
+        }
+        const size_t dictionarySize = std::min((rowBytes + 1) * size_t(primed), size_t(1) << kWindowBits);
+        const uint8_t* own = filtered.data() + (rowBytes + 1) * size_t(primed);
+        const size_t ownSize = (rowBytes + 1) * size_t(rows);
+        SPiece& piece = pieces[size_t(p)];
+        if (!Deflate(own, ownSize, own - dictionarySize, dictionarySize, level, p == pieceCount - 1, piece.data)) {
+            failed = true;
+            return;
+        }
+        piece.adler = adler32(1, own, uInt(ownSize));
+        piece.filteredSize = ownSize;
+        piece.crc = crc32(0, piece.data.data(), uInt(piece.data.size()));
+    });
+    if (failed)
+        return false;
+
+    // The zlib header and, after the last piece, the check of all the data.
+    const uint8_t levelFlag = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    uint8_t header[2] = {0x78, uint8_t(levelFlag << 6)};
+    header[1] = uint8_t(header[1] + (31 - (header[0] * 256 + header[1]) % 31) % 31);
+    uLong adler = 1;
+    size_t total = 0;
+    for (const SPiece& piece : pieces) {
+        adler = adler32_combine(adler, piece.adler, z_off_t(piece.filteredSize));
+        total += piece.data.size() + kChunkOverhead;
+    }
+    uint8_t check[4];
+    PutBig32(check, uint32_t(adler));
+    chunks.resize(total + sizeof header + sizeof check);
+    uint8_t* out = chunks.data();
+    static const uint8_t kIdat[4] = {'I', 'D', 'A', 'T'};
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        SPiece& piece = pieces[p];
+        const bool isFirst = p == 0, isLast = p + 1 == pieces.size();
+        const size_t length = piece.data.size() + (isFirst ? sizeof header : 0) + (isLast ? sizeof check : 0);
+        PutBig32(out, uint32_t(length));
+        std::memcpy(out + 4, kIdat, 4);
+        uLong crc = crc32(0, kIdat, 4);
+        out += 8;
+        if (isFirst) {
+            std::memcpy(out, header, sizeof header);
+            crc = crc32(crc, header, sizeof header);
+            out += sizeof header;
+        }
+        std::memcpy(out, piece.data.data(), piece.data.size());
+        crc = crc32_combine(crc, piece.crc, z_off_t(piece.data.size()));
+        out += piece.data.size();
+        if (isLast) {
+            std::memcpy(out, check, sizeof check);
+            crc = crc32(crc, check, sizeof check);
+            out += sizeof check;
+        }
+        PutBig32(out, uint32_t(crc));
+        out += 4;
+        piece.data = std::vector<uint8_t>();
+    }
+    chunks.resize(size_t(out - chunks.data()));
+    return true;
+}
+
+bool WriteImage(SWriter& w, const CHostDocument& document, const CImageFiles::Bytes& imageChunks)
 {
     if (setjmp(png_jmpbuf(w.png)))
         return false;
     png_set_write_fn(w.png, &w, &WriteData, &Flush);
     // A profile libpng finds unfit for the image is left out with a warning.
     png_set_benign_errors(w.png, 1);
-    // Colour and transparency; further extra channels have no place in PNG.
     const int channels = document.colourChannels() + (document.hasAlpha() ? 1 : 0);
     const bool deep = document.depth() == 16;
     static const int kColourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
@@ -218,27 +477,9 @@ bool WriteImage(SWriter& w, const CHostDocument& document, png_byte* row)
     if (!exif.empty())
         png_set_eXIf_1(w.png, w.info, png_uint_32(exif.size()), const_cast<png_bytep>(exif.data()));
     png_write_info(w.png, w.info);
-    const int width = document.width();
-    for (int y = 0; y < document.height(); ++y) {
-        const size_t offset = size_t(width) * y;
-        for (int c = 0; c < channels; ++c) {
-            if (deep) {
-                const uint16_t* in = document.channel16(c) + offset;
-                for (int x = 0; x < width; ++x) {
-                    const size_t i = (size_t(x) * channels + c) * 2;
-                    const uint16_t v = CHostDocument::ToFile16(in[x]);
-                    row[i] = static_cast<png_byte>(v >> 8);
-                    row[i + 1] = static_cast<png_byte>(v & 0xff);
-                }
-            } else {
-                const uint8_t* in = document.channel8(c) + offset;
-                for (int x = 0; x < width; ++x)
-                    row[size_t(x) * channels + c] = in[x];
-            }
-        }
-        png_write_row(w.png, row);
-    }
-    png_write_end(w.png, w.info);
+    // The image data comes whole, chunked and checked; then the end.
+    WriteData(w.png, const_cast<png_bytep>(imageChunks.data()), imageChunks.size());
+    png_write_chunk(w.png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     return true;
 }
 
@@ -285,7 +526,7 @@ bool CPngFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& 
         error = CImageFiles::Problem(name, "unsupported PNG layout");
         return false;
     }
-    const uint64_t rowsBytes = uint64_t(r.rowBytes) * (r.passes == 1 ? 1 : r.height);
+    const uint64_t rowsBytes = uint64_t(r.rowBytes) * (r.passes == 1 ? 2 * kRowsPerBatch : r.height);
     if (!CImageFiles::FitsMemory(name, width, height, r.channels, rowsBytes, options, error))
         return false;
 
@@ -319,18 +560,22 @@ bool CPngFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& 
     return true;
 }
 
-bool CPngFile::Encode(const CHostDocument& document, CImageFiles::Bytes& bytes, std::string& error)
+bool CPngFile::Encode(const CHostDocument& document, int level, CImageFiles::Bytes& bytes, std::string& error)
 {
+    // Colour and transparency; further extra channels have no place in PNG.
+    const int channels = document.colourChannels() + (document.hasAlpha() ? 1 : 0);
+    CImageFiles::Bytes imageChunks;
+    if (!ImageChunks(document, channels, std::clamp(level, 0, 9), imageChunks))
+        throw std::bad_alloc(); // deflate fails only for want of memory
     SWriter w;
     w.out = &bytes;
-    bytes.resize(size_t(1) << 16);
+    bytes.resize(imageChunks.size() + document.iccProfile().size() + document.exif().size() + kHeaderReserve);
     w.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, static_cast<SPngState*>(&w), &OnError, &OnWarning,
                                       static_cast<SPngState*>(&w), &Allocate, &Release);
     w.info = w.png ? png_create_info_struct(w.png) : nullptr;
     if (!w.info)
         throw std::bad_alloc();
-    std::vector<png_byte> row(size_t(document.width()) * document.channels() * (document.depth() == 16 ? 2 : 1));
-    if (!WriteImage(w, document, row.data())) {
+    if (!WriteImage(w, document, imageChunks)) {
         bytes = CImageFiles::Bytes();
         if (w.outOfMemory)
             throw std::bad_alloc();

@@ -21,5 +21,6 @@ class CPngFile
 public:
     static bool Read(const CImageSource& source, const CImageFiles::ReadOptions& options, CHostDocument& document,
                      std::string& error);
-    static bool Encode(const CHostDocument& document, CImageFiles::Bytes& bytes, std::string& error);
+    // Level: zlib's 0 (stored) to 9 (smallest).
+    static bool Encode(const CHostDocument& document, int level, CImageFiles::Bytes& bytes, std::string& error);
 };

@@ -246,12 +246,12 @@ TEST(SemaroCliFiles, AFolderRunGoesOnPastABadFileAndNeverOverwritesAnInput)
     EXPECT_EQ(ReadAll(in + "/a.png"), original);
 }
 
-TEST(SemaroCliFiles, AFolderRunHoldsNoMoreThanTwoImagesAtATime)
+TEST(SemaroCliFiles, AFolderRunKeepsWithinTheMemoryLimit)
 {
     if (!kAddressSpaceLimits)
         GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
     // Sixteen photos of 6 MP, 36 MB each as documents: under the limit all
-    // of them could not stay in memory, two at a time and the run's planes can.
+    // of them could not stay in memory; the runs that fit the limit can.
     QTemporaryDir dir;
     const QByteArray photo = QByteArray::fromStdString(CraftedImages::ZeroPng(3000, 2000, 8, 2));
     QStringList args = {"enhance", "--threads", "2", "--mode", "AutoLevels", "--output-dir", dir.filePath("out")};
