@@ -1,7 +1,8 @@
 #pragma once
 
-#include "gui/CPaneSnapshot.h"
 #include "params/EGUIMode.h"
+#include "presets/CBatchPlan.h"
+#include "presets/CPresetRecord.h"
 #include "ui_CDlgSettings.h"
 
 #include <QDialog>
@@ -16,6 +17,7 @@
 class CARGBPlane;
 class CDlgDualPreviewImpl;
 class CDlgSinglePreviewImpl;
+class CPresetsBar;
 class CSignaledGraphicsView;
 class CThreadedCore;
 class IWgtPane;
@@ -59,6 +61,7 @@ public:
     EGUIMode mode() const { return mMode; }
     QString title() const { return mTitle; }
     IWgtPane* pane() const;
+    CPresetsBar* presetsBar() const { return mPresetsBar; }
     CThreadedCore* core() const { return mCore; }
     bool previewUpToDate() const { return mPreviewUpToDate; }
     bool isProcessing() const { return mRunning; }
@@ -152,8 +155,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void runOneClick();
-    void runBatch();
+    // The runs of a one-click, Custom or batch start, in order.
+    void runPlan(const QList<CBatchPlan::SStep>& steps);
     void runInteractive();
     // One non-interactive run; true when it completed.
     bool runOnceNonInteractively(bool finalRun);
@@ -171,12 +174,6 @@ private:
     void updateRefreshButton();
     void applyZoom();
 
-    void fillPresetList();
-    void applyPreset(const QString& name);
-    // Selects the entry and loads it once, whether or not it was current.
-    bool selectPreset(const QString& name);
-    void selectWithoutLoading(const QString& name);
-    QIcon presetIcon(const QString& name) const;
 
     bool saveBatchPresets();
     void copyOriginalInto(CARGBPlane* plane) const;
@@ -222,10 +219,11 @@ private:
 
     // The Advanced controls of the run that made the current result, and
     // those shown when Final Touch was entered.
-    CPaneSnapshot mRunSnapshot;
-    CPaneSnapshot mResultSnapshot;
-    CPaneSnapshot mAdvancedResultSnapshot;
-    CPaneSnapshot mAdvancedShownSnapshot;
+    CPresetRecord mRunRecord;
+    CPresetRecord mResultRecord;
+    CPresetRecord mAdvancedResultRecord;
+    CPresetRecord mAdvancedShownRecord;
+    CPresetsBar* mPresetsBar = nullptr;
 
     bool mStatesRestored = false;
     bool mRestoreScheduled = false;

@@ -49,7 +49,7 @@ void storeUserPreset(const char* name, double saturation)
     setSaturation(&pane, saturation);
     bool saved = false;
     bool isNew = false;
-    CPresetStore::instance().savePreset(&pane, GUIMode_Advanced, name, saved, isNew, false);
+    CPresetStore::instance().savePreset(GUIMode_Advanced, name, pane.take(), saved, isNew, false);
     ASSERT_TRUE(saved);
 }
 
@@ -124,7 +124,8 @@ TEST_F(ProcessingWindowPresets, SaveStoresUnderTheNameAskedAndOverwritesOnlyOnYe
         w.btnSavePreset->click();
         EXPECT_EQ(proposed, "Automatic");
         EXPECT_EQ(w.lstBxPreset->currentText(), "Fresh");
-        EXPECT_EQ(w.lstBxPreset->findText("Fresh"), w.lstBxPreset->count() - 1);
+        // Last of the presets, before the separator and the restore entry.
+        EXPECT_EQ(w.lstBxPreset->findText("Fresh"), w.lstBxPreset->count() - 3);
         EXPECT_EQ(saturationOf(w.pane()), 640);
         EXPECT_EQ(storedSaturation("Fresh"), 640);
 
@@ -135,7 +136,7 @@ TEST_F(ProcessingWindowPresets, SaveStoresUnderTheNameAskedAndOverwritesOnlyOnYe
         w.btnSavePreset->click();
         EXPECT_TRUE(boxes.showed("Warning", "This preset already exists. Do you want to overwrite it?"));
         EXPECT_EQ(storedSaturation("Mine"), 810);
-        EXPECT_EQ(w.lstBxPreset->currentText(), "Fresh");
+        EXPECT_EQ(w.lstBxPreset->currentText(), "Fresh *");
         EXPECT_EQ(w.lstBxPreset->count(), entries);
         EXPECT_EQ(saturationOf(w.pane()), 650);
 

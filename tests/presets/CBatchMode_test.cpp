@@ -1,5 +1,6 @@
 #include "presets/CBatchMode.h"
 #include "presets/CPresetStore.h"
+#include "gui/CShiftKey.h"
 
 #include "HandBuiltPane.h"
 #include "LogCapture.h"
@@ -69,7 +70,7 @@ TEST_F(BatchModeTest, ShiftAtStartTurnsBatchModeOffWithOneBoxEachStart)
     {
         // Offscreen the platform cannot report SHIFT: only the variable counts.
         LogCapture log;
-        EXPECT_FALSE(batch.checkShiftAtStart());
+        EXPECT_FALSE(batch.checkShiftAtStart(CShiftKey::isHeld()));
         EXPECT_TRUE(log.hasLine("SHIFT key state 0"));
         EXPECT_TRUE(boxes.boxes.empty());
         EXPECT_TRUE(batch.isBatchModeEnabled());
@@ -80,7 +81,7 @@ TEST_F(BatchModeTest, ShiftAtStartTurnsBatchModeOffWithOneBoxEachStart)
         SCOPED_TRACE(wasOn ? "batch mode on" : "batch mode already off");
         boxes.boxes.clear();
         LogCapture log;
-        EXPECT_TRUE(batch.checkShiftAtStart());
+        EXPECT_TRUE(batch.checkShiftAtStart(CShiftKey::isHeld()));
         EXPECT_TRUE(log.hasLine("SHIFT key state 1"));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].title, "Batch Mode");
@@ -99,9 +100,9 @@ TEST_F(BatchModeTest, BatchPresetIsHiddenAndWrittenWithoutAsking)
     pane.set(kStateA);
     EXPECT_FALSE(store.hasAnyPresets());
     boxes.answer = MsgButtonNo;
-    EXPECT_TRUE(batch.saveBatchPreset(&pane.pane, kAdvanced));
+    EXPECT_TRUE(batch.saveBatchPreset(kAdvanced, Take(&pane.pane)));
     pane.set(kStateB);
-    EXPECT_TRUE(batch.saveBatchPreset(&pane.pane, kAdvanced));
+    EXPECT_TRUE(batch.saveBatchPreset(kAdvanced, Take(&pane.pane)));
     EXPECT_TRUE(boxes.boxes.empty());
 
     EXPECT_TRUE(store.hasAnyPresets());
@@ -110,10 +111,10 @@ TEST_F(BatchModeTest, BatchPresetIsHiddenAndWrittenWithoutAsking)
     EXPECT_FALSE(store.presetExists(kAdvanced, "__batchmodesettings__"));
 
     pane.set(kStateA);
-    batch.loadBatchPreset(&pane.pane, kAdvanced);
+    LoadInto(&pane.pane, kAdvanced, CPresetStore::instance().batchPresetName());
     EXPECT_EQ(pane.state(), kStateB);
     // No batch preset of a mode: its pane keeps what it shows.
-    batch.loadBatchPreset(&pane.pane, 17);
+    LoadInto(&pane.pane, 17, CPresetStore::instance().batchPresetName());
     EXPECT_EQ(pane.state(), kStateB);
 }
 
