@@ -4,6 +4,7 @@
 #include "params/CModeCatalog.h"
 #include "cli/CMontage.h"
 #include "cli/CProgressLine.h"
+#include "cli/CStoredRuns.h"
 #include "Utility/CLoggerFile.h"
 #include "Utility/Log.h"
 #include "Utility/QtLogBridge.h"
@@ -35,6 +36,7 @@ const CCommandTool kTool("semaro");
 const char* const kUsage = R"(Usage: semaro enhance [OPTION]... INPUT OUTPUT
        semaro enhance [OPTION]... --output-dir DIR INPUT...
        semaro modes
+       semaro presets [--settings FILE]
        semaro montage [--height H] [--gap G] OUTPUT IMAGE...
 Enhance photographs with Semaro, from the command line.
 
@@ -48,6 +50,13 @@ enhance   runs the one-click enhancement of a mode on INPUT and writes the
   -v, --value V       the slider of a single-filter mode, in the units and
                       range 'semaro modes' shows (e.g. --mode Temperature
                       --value 6500)
+  -p, --preset NAME   a preset of the Advanced mode stored by the plug-in
+                      (yours or a factory one), run as its window runs it
+  -b, --batch         what the plug-in's batch mode would repeat: the last
+                      confirmed operation with its settings, a Final Touch
+                      included
+  -s, --settings FILE the plug-in's settings file to read presets and batch
+                      mode from (default: the plug-in's own)
   -o, --output-dir DIR  write each INPUT into DIR under its own name; a
                       file that fails is named and passed over
   -f, --format FMT    the output format: png, jpg, tif or ppm (for OUTPUT
@@ -57,6 +66,7 @@ enhance   runs the one-click enhancement of a mode on INPUT and writes the
   -q, --quiet         no progress line
 modes     lists the modes with their numbers, and for the single-filter
           modes the slider and its range.
+presets   lists the stored presets by mode, and what batch mode repeats.
 montage   puts images side by side (scaled to one height) into OUTPUT.
 
 Images: PNG, JPEG, TIFF, PPM and PGM; grey, grey with alpha, RGB and RGBA,
@@ -110,8 +120,13 @@ private:
 struct SEnhanceOptions
 {
     std::string mode = "Automatic";
+    bool hasMode = false;
     std::string value;
     bool hasValue = false;
+    std::string preset;
+    bool hasPreset = false;
+    bool batch = false;
+    std::string settings;
     int threads = 0;
     bool quiet = false;
     std::string outputDir;
@@ -153,6 +168,16 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
         if (name == "-m" || name == "--mode") {
             if (!args.value(inlineValue, hasInline, options.mode))
                 return "option " + name + " needs a mode";
+            options.hasMode = true;
+        } else if (name == "-p" || name == "--preset") {
+            if (!args.value(inlineValue, hasInline, options.preset) || options.preset.empty())
+                return "option " + name + " needs a preset name";
+            options.hasPreset = true;
+        } else if (name == "-b" || name == "--batch") {
+            options.batch = true;
+        } else if (name == "-s" || name == "--settings") {
+            if (!args.value(inlineValue, hasInline, options.settings) || options.settings.empty())
+                return "option " + name + " needs a file";
         } else if (name == "-v" || name == "--value") {
             if (!args.value(inlineValue, hasInline, options.value))
                 return "option " + name + " needs a value";
@@ -190,6 +215,10 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
             return "unknown option '" + arg + "'";
         }
     }
+    if (int(options.hasMode) + int(options.hasPreset) + int(options.batch) > 1)
+        return "--mode, --preset and --batch each choose the run: give one of them";
+    if (options.hasValue && (options.hasPreset || options.batch))
+        return "--value applies to a single-filter --mode, not to --preset or --batch";
     if (options.hasOutputDir)
         return options.files.empty() ? "missing INPUT (the files to write into " + options.outputDir + ")"
                                      : std::string();
@@ -288,8 +317,16 @@ int RunEnhance(CArguments& args)
         return kTool.usageError(problem);
 
     CEnhancement::Options run;
-    const std::string paramsProblem =
-        CModeCatalog::MakeParams(options.mode, options.hasValue ? &options.value : nullptr, run.params);
+    std::string paramsProblem = CStoredRuns::UseSettingsFile(options.settings);
+    if (paramsProblem.empty()) {
+        if (options.hasPreset)
+            paramsProblem = CStoredRuns::MakePreset(options.preset, run);
+        else if (options.batch)
+            paramsProblem = CStoredRuns::MakeBatch(run);
+        else
+            paramsProblem =
+                CModeCatalog::MakeParams(options.mode, options.hasValue ? &options.value : nullptr, run.params);
+    }
     if (!paramsProblem.empty()) {
         kTool.complain(paramsProblem);
         return CCommandTool::kExitBadInput;
@@ -310,10 +347,34 @@ int RunModes()
             notes = "single filter, --value: " + params.mSingleLabel + ", " + CModeCatalog::FormatValue(params.mSingleMin) +
                     " to " + CModeCatalog::FormatValue(params.mSingleMax) + " (default " +
                     CModeCatalog::FormatValue(params.mSingleToDisplay(*params.mSingleValue)) + ")";
+        if (m.kind == CModeCatalog::EKind::Pane)
+            notes = m.number == GUIMode_Advanced ? "its window's controls as it opens (preset Automatic)"
+                                                 : "its window's controls as it opens";
         if (!m.runnable)
             notes = "plug-in window only";
         std::printf("%-4d %-20s %s\n", m.number, m.name.c_str(), notes.c_str());
     }
+    return CCommandTool::kExitSuccess;
+}
+
+int RunPresets(CArguments& args)
+{
+    std::string settings;
+    while (!args.done()) {
+        const std::string arg = args.next();
+        if ((arg == "-s" || arg == "--settings") && !args.done())
+            settings = args.next();
+        else if (arg.compare(0, 11, "--settings=") == 0)
+            settings = arg.substr(11);
+        else
+            return kTool.usageError("unknown argument '" + arg + "' (expected --settings FILE)");
+    }
+    const std::string problem = CStoredRuns::UseSettingsFile(settings);
+    if (!problem.empty()) {
+        kTool.complain(problem);
+        return CCommandTool::kExitBadInput;
+    }
+    std::fputs(CStoredRuns::Listing().c_str(), stdout);
     return CCommandTool::kExitSuccess;
 }
 
@@ -360,7 +421,7 @@ int RunMontage(CArguments& args)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return kTool.usageError("missing command (enhance, modes or montage)");
+        return kTool.usageError("missing command (enhance, modes, presets or montage)");
     const std::string command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);
@@ -391,11 +452,13 @@ int main(int argc, char** argv)
     CArguments args(argc, argv, 2);
     if (command == "modes")
         return RunModes();
+    if (command == "presets")
+        return kTool.guarded([&] { return RunPresets(args); });
     // A signal stops the work at its next check; nothing is written after it.
     CInterrupt::Install();
     if (command == "enhance")
         return kTool.guarded([&] { return RunEnhance(args); });
     if (command == "montage")
         return kTool.guarded([&] { return RunMontage(args); });
-    return kTool.usageError("unknown command '" + command + "' (expected enhance, modes or montage)");
+    return kTool.usageError("unknown command '" + command + "' (expected enhance, modes, presets or montage)");
 }

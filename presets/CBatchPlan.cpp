@@ -1,6 +1,14 @@
 #include "presets/CBatchPlan.h"
 
 #include "params/CModeCatalog.h"
+#include "presets/CBatchMode.h"
+#include "presets/CPresetParams.h"
+#include "presets/CPresetStore.h"
+
+namespace {
+// The Final Touch pane's own entry, which gives it its starting values.
+const QString kFinalTouchEntry = QStringLiteral("Automatic");
+} // namespace
 
 QList<CBatchPlan::SStep> CBatchPlan::steps(int mode)
 {
@@ -18,4 +26,25 @@ QList<CBatchPlan::SStep> CBatchPlan::steps(int mode)
         return {{GUIMode_Advanced, EPreset::Batch, QString(), false},
                 {GUIMode_FinalTouch, EPreset::Batch, QString(), true}};
     return {{mode, EPreset::Batch, QString(), true}};
+}
+
+std::optional<CPresetRecord> CBatchPlan::controlsOf(const SStep& step)
+{
+    if (step.preset == EPreset::Chosen)
+        return std::nullopt;
+    const CPresetStore& store = CPresetStore::instance();
+    CPresetRecord shown = CPresetParams::start(step.mode);
+    QStringList listed = store.presetNames(step.mode, true);
+    if (step.mode == GUIMode_FinalTouch)
+        listed.append(kFinalTouchEntry);
+    if (!listed.isEmpty())
+        shown = store.chosen(step.mode, listed.first(), shown);
+    if (step.preset == EPreset::Batch) {
+        if (const std::optional<CPresetRecord> batch = CBatchMode::instance().loadBatchPreset(step.mode))
+            shown.overlay(*batch);
+        return shown;
+    }
+    if (!store.presetExists(step.mode, step.name) && !store.isFactoryPreset(step.name))
+        return std::nullopt;
+    return store.chosen(step.mode, step.name, shown);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "presets/CPresetRecord.h"
+
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // The runs that replay a recorded mode, in order: what batch mode does for
 // it, and what a one-click start of a factory or the Custom mode does.
@@ -29,4 +33,11 @@ public:
 
     // Empty for a mode that cannot be replayed.
     static QList<SStep> steps(int mode);
+
+    // The controls the processing window shows for the step's run, read
+    // from the settings store: its pane as built, the first entry of its
+    // presets list applied, then the step's preset (a batch preset that is
+    // not stored changes nothing). None for a named preset that is neither
+    // stored nor a factory one, and for a chosen one.
+    static std::optional<CPresetRecord> controlsOf(const SStep& step);
 };
