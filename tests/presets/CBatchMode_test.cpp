@@ -1,4 +1,5 @@
 #include "presets/CBatchMode.h"
+#include "params/CPaneControls.h"
 #include "presets/CPresetStore.h"
 #include "gui/CShiftKey.h"
 
@@ -53,14 +54,16 @@ TEST_F(BatchModeTest, StoredValuesDefaultAndAreWrittenAtOnce)
     EXPECT_EQ(batch.lastBatchMode(), -1);
 }
 
+// Batch mode replays a mode by loading its pane's controls: a mode is
+// replayable exactly when it has a pane.
 TEST_F(BatchModeTest, OnlyModesWithAPaneCanBeReplayed)
 {
-    for (int mode = -2; mode <= 35; ++mode) {
-        const bool replayable = (mode >= 0 && mode <= 13) || mode == 15 || (mode >= 17 && mode <= 30) || mode == 32
-                                || mode == 33;
-        EXPECT_EQ(CBatchMode::isReplayableMode(mode), replayable) << mode;
-    }
-    batch.setLastBatchMode(14);  // "Batch" itself
+    for (int mode = -2; mode <= 35; ++mode)
+        EXPECT_EQ(CBatchMode::isReplayableMode(mode), CPaneControls::PaneOf(mode) != CPaneControls::EPane::None)
+            << mode;
+    for (const EGUIMode mode : {GUIMode_Custom, GUIMode_FinalTouch, GUIMode_Temperature, GUIMode_SmartLevels})
+        EXPECT_TRUE(CBatchMode::isReplayableMode(mode)) << mode;
+    batch.setLastBatchMode(GUIMode_Batch);
     EXPECT_FALSE(batch.hasUsableLastMode());
 }
 
