@@ -46,7 +46,8 @@ enhance   runs the one-click enhancement of a mode on INPUT and writes the
                       PortraitPro, Landscape, LandscapePro, Macro, MacroPro,
                       AutoContrast, AutoLevels, AutoColor, AutoSaturation),
                       a mode name or number from 'semaro modes';
-                      default Automatic
+                      default Automatic. Advanced, Adjustments and Smart
+                      Levels run their window's controls as it opens
   -v, --value V       the slider of a single-filter mode, in the units and
                       range 'semaro modes' shows (e.g. --mode Temperature
                       --value 6500)

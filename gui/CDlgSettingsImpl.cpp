@@ -438,15 +438,24 @@ void CDlgSettingsImpl::doChangeMode(EGUIMode newMode)
         old->deleteLater();
         mPane = nullptr;
     }
+    // The catalogue's pane of the mode; a mode without one gets the Advanced pane.
     IWgtPane* pane = nullptr;
-    if (newMode == GUIMode_FinalTouch)
+    const CModeCatalog::Mode* catalogued = CModeCatalog::ByNumber(newMode);
+    switch (catalogued ? catalogued->pane : CModeCatalog::EPane::None) {
+    case CModeCatalog::EPane::FinalTouch:
         pane = new CWgtPaneFinalTouchImpl(this);
-    else if (IsSingleFilterMode(newMode))
+        break;
+    case CModeCatalog::EPane::Generic:
         pane = new CWgtPaneGenericImpl(this, newMode);
-    else if (newMode == GUIMode_SmartLevels || newMode == GUIMode_Adjustments)
+        break;
+    case CModeCatalog::EPane::ThreeSliders:
         pane = new CWgtPane3SlidersImpl(this, newMode);
-    else
+        break;
+    case CModeCatalog::EPane::Advanced:
+    case CModeCatalog::EPane::None:
         pane = new CWgtPaneAdvancedImpl(this);
+        break;
+    }
     mPane = pane;
     connect(pane, &IWgtPane::changeMode, this, &CDlgSettingsImpl::changeMode);
     connect(pane, &IWgtPane::sliderValueChanged, this, &CDlgSettingsImpl::onMy_slider_valueChanged);

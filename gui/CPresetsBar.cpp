@@ -315,7 +315,13 @@ void CPresetsBar::remove()
         const QSignalBlocker blocker(mList);
         mList->removeItem(index);
     }
-    const int next = mList->currentIndex();
-    if (next >= 0 && !isRestoreEntry(next))
+    // Never the separator or the restore entry: the first preset then.
+    int next = mList->currentIndex();
+    if (next >= 0 && (isRestoreEntry(next) || nameAt(next).isEmpty())) {
+        next = mList->count() > 0 && !isRestoreEntry(0) && !nameAt(0).isEmpty() ? 0 : -1;
+        const QSignalBlocker blocker(mList);
+        mList->setCurrentIndex(next);
+    }
+    if (next >= 0)
         apply(nameAt(next));
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kAdvanced = 12;
+constexpr int kAdvanced = GUIMode_Advanced;
 const QString kEnabledKey = "2000/GUI/batchModeEnabled";
 const QString kModeKey = "2000/GUI/batchMode";
 

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kAdvanced = 12;
-constexpr int kSharpness = 17;  // "Smart Sharpness"
+constexpr int kAdvanced = GUIMode_Advanced;
+constexpr int kSharpness = GUIMode_SmartSharpness;
 const QString kAdvancedGroup = "2000/UserPresets/Advanced/";
 
 std::string str(const QString& s)

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kAdvanced = 12;
+constexpr int kAdvanced = GUIMode_Advanced;
 
 // What each stored control shows, by kind and object name.
 QMap<QString, QString> controlsOf(const QWidget& pane)
