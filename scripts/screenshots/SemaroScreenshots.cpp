@@ -32,6 +32,7 @@ const SScene kScenes[] = {
     {"processing", sceneProcessingWindow},
     {"finaltouch", sceneFinalTouch},
     {"oneclick", sceneOneClickProgress},
+    {"presets", scenePresetsList},
 };
 
 } // namespace
