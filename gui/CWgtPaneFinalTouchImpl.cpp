@@ -12,13 +12,6 @@
 #include <QComboBox>
 #include <QIcon>
 
-namespace {
-
-const char kAutomatic[] = "Automatic";
-const char kAutomaticIcon[] = ":/Mode_Automatic.png";
-
-} // namespace
-
 CWgtPaneFinalTouchImpl::CWgtPaneFinalTouchImpl(QWidget* parentDialog)
     : IWgtPane(parentDialog, GUIMode_FinalTouch)
 {
@@ -71,7 +64,9 @@ void CWgtPaneFinalTouchImpl::loadFactoryValues(const QString&)
 
 void CWgtPaneFinalTouchImpl::addExtraPresetEntries(QComboBox* list)
 {
-    list->addItem(QIcon(QString::fromLatin1(kAutomaticIcon)), QString::fromLatin1(kAutomatic));
+    // The icon of the factory preset whose name the entry bears.
+    list->addItem(QIcon(QString::fromStdString(CModeCatalog::ByNumber(GUIMode_Automatic)->presetIcon)),
+                  QString::fromLatin1(CPaneControls::kFinalTouchEntry));
 }
 
 void CWgtPaneFinalTouchImpl::applyGUIParams(CUserParams& params)

@@ -47,6 +47,8 @@ public:
     // The single-filter pane's block; it writes the mode's single slider.
     static constexpr const char* kGenericSlider = "sldrGeneric";
     static constexpr const char* kGenericPicker = "colrPickGeneric";
+    // The Final Touch pane's own entry of the presets list, which gives it its starting values.
+    static constexpr const char* kFinalTouchEntry = "Automatic";
 
     // Of the pane a mode is worked in (the Advanced pane's for the modes run
     // through presets); the single-filter and three-slider panes' depend on

@@ -1,14 +1,10 @@
 #include "presets/CBatchPlan.h"
 
 #include "params/CModeCatalog.h"
+#include "params/CPaneControls.h"
 #include "presets/CBatchMode.h"
 #include "presets/CPresetParams.h"
 #include "presets/CPresetStore.h"
-
-namespace {
-// The Final Touch pane's own entry, which gives it its starting values.
-const QString kFinalTouchEntry = QStringLiteral("Automatic");
-} // namespace
 
 QList<CBatchPlan::SStep> CBatchPlan::steps(int mode)
 {
@@ -36,7 +32,7 @@ std::optional<CPresetRecord> CBatchPlan::controlsOf(const SStep& step)
     CPresetRecord shown = CPresetParams::start(step.mode);
     QStringList listed = store.presetNames(step.mode, true);
     if (step.mode == GUIMode_FinalTouch)
-        listed.append(kFinalTouchEntry);
+        listed.append(QString::fromLatin1(CPaneControls::kFinalTouchEntry));
     if (!listed.isEmpty())
         shown = store.chosen(step.mode, listed.first(), shown);
     if (step.preset == EPreset::Batch) {
