@@ -84,11 +84,6 @@ void showBox(EMsgIcon icon, const char* title, const char* text)
     ShowMessageBox(box);
 }
 
-bool ask(const char* title, const char* text)
-{
-    return AskYesNo(tr_(title).toStdString(), tr_(text).toStdString());
-}
-
 QString key(const QString& group, const QString& name)
 {
     return SettingsStore::GuiGroup() + group + name;

@@ -64,8 +64,9 @@ TEST(IWgtPane, EachPaneSetsUpTheWindowForItsWork)
         EXPECT_EQ(touch != nullptr, k.finalTouchCore);
         EXPECT_EQ(qobject_cast<CThreadedCore_Semaro*>(w.core()) != nullptr, !k.finalTouchCore);
         EXPECT_EQ(PlaneDifference(*photo.in, k.worksOnResult ? *photo.out : *photo.original), "");
-        if (touch)
+        if (touch) {
             EXPECT_EQ(PlaneDifference(touch->original(), *photo.out), "");
+        }
     }
 }
 
