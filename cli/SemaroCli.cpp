@@ -351,8 +351,12 @@ int RunModes()
         if (m.kind == CModeCatalog::EKind::Pane)
             notes = m.number == GUIMode_Advanced ? "its window's controls as it opens (preset Automatic)"
                                                  : "its window's controls as it opens";
-        if (!m.runnable)
-            notes = "plug-in window only";
+        if (!m.runnable) {
+            // The reason ends with what the command line offers instead.
+            const size_t instead = m.whyNot.rfind("; use ");
+            notes = "plug-in window only" +
+                    (instead == std::string::npos ? std::string() : " (" + m.whyNot.substr(instead + 2) + ")");
+        }
         std::printf("%-4d %-20s %s\n", m.number, m.name.c_str(), notes.c_str());
     }
     return CCommandTool::kExitSuccess;
