@@ -996,8 +996,9 @@ void CDlgSettingsImpl::restoreWindowsStates()
             SettingsStore::ReadBool(settings.value(key(kWindowGroup, kSplitKey)), split);
             setSplitView(split);
         }
-        // A run without interaction keeps exactly the preset it was given.
-        if (!mRunInNonInteractiveMode && mMode == GUIMode_Advanced) {
+        // A run without interaction keeps exactly the preset it was given,
+        // and a preset the user chose already stays.
+        if (!mRunInNonInteractiveMode && mMode == GUIMode_Advanced && !mPresetsBar->userHasChosen()) {
             const QString stored = settings.value(key(kWindowGroup, kSelectedPresetKey), kAutomatic).toString();
             if (!mPresetsBar->select(stored))
                 mPresetsBar->select(kAutomatic);

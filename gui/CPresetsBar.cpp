@@ -119,6 +119,7 @@ void CPresetsBar::setPane(IWgtPane* pane, int mode)
     mMode = mode;
     mShown = CPresetRecord();
     mShownIndex = -1;
+    mUserChose = false;
     {
         const QSignalBlocker blocker(mList);
         mList->clear();
@@ -200,6 +201,7 @@ void CPresetsBar::choose(int index)
     // clear() reports -1.
     if (index < 0 || !mPane)
         return;
+    mUserChose = true;
     if (isRestoreEntry(index)) {
         restoreFactoryPresets();
         return;

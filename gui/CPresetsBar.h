@@ -36,6 +36,8 @@ public:
     void apply(const QString& name);
     // The controls differ from what the current preset set.
     bool hasUnsavedChanges() const;
+    // The user has chosen an entry since the list was filled.
+    bool userHasChosen() const { return mUserChose; }
 
     // The user chose the entry.
     void choose(int index);
@@ -77,4 +79,5 @@ private:
     // What the current preset set the controls to.
     CPresetRecord mShown;
     int mShownIndex = -1;
+    bool mUserChose = false;
 };

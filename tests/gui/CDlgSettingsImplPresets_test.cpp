@@ -13,6 +13,7 @@
 
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -352,4 +353,27 @@ TEST_F(ProcessingWindowPresets, RestoreBringsTheFactoryPresetsBack)
     EXPECT_EQ(PlaneDifference(*photo.out, *reference), "");
     EXPECT_EQ(storedSaturation("Portrait"), factorySaturation("Portrait"));
     EXPECT_EQ(storedSaturation("Mine"), 810);
+}
+
+// The stored selection is put back once the window is up; a preset the
+// user chose before that stays chosen, with the changes made to it.
+TEST_F(ProcessingWindowPresets, AChoiceBeforeTheStatesAreRestoredStays)
+{
+    QSettings().setValue(kWindow + "selectedPreset", "Portrait");
+    CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+    bool checked = false;
+    QTimer::singleShot(0, &w, [&] {
+        // Not yet restored: the list shows its first entry.
+        select(w, "Mine");
+        setSaturation(w.pane(), 300);
+        QTimer::singleShot(0, &w, [&] {
+            EXPECT_EQ(w.lstBxPreset->currentText(), "Mine *");
+            EXPECT_EQ(saturationOf(w.pane()), 300);
+            checked = true;
+            w.reject();
+        });
+    });
+    w.changeMode(GUIMode_Advanced);
+    w.exec();
+    EXPECT_TRUE(checked);
 }
