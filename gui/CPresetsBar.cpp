@@ -201,11 +201,11 @@ void CPresetsBar::choose(int index)
     // clear() reports -1.
     if (index < 0 || !mPane)
         return;
-    mUserChose = true;
     if (isRestoreEntry(index)) {
         restoreFactoryPresets();
         return;
     }
+    mUserChose = true;
     if (index != mShownIndex && hasUnsavedChanges()) {
         const QString question = tr_("The controls differ from the preset \"%1\".\nBy choosing another preset, you "
                                      "will lose the changes you have made. Proceed?")
