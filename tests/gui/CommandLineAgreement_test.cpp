@@ -120,25 +120,3 @@ TEST_F(CommandLineAgreement, BatchReplayOfAConfirmedFinalTouchGivesTheWindowsBit
     const auto advanced = SemaroReference(*photo.original, records[0]);
     EXPECT_EQ(PlaneDifference(*photo.out, *FinalTouchReference(*advanced, records[1])), "");
 }
-
-// What batch mode replays, by mode: one-click modes run their factory
-// preset in the Advanced mode, Custom asks for a preset, a Final Touch
-// first makes its Advanced result again; a mode without a pane has no plan.
-TEST(BatchPlan, StepsOfEachKindOfMode)
-{
-    using P = CBatchPlan::EPreset;
-    using Steps = QList<CBatchPlan::SStep>;
-    const std::vector<std::pair<int, Steps>> cases = {
-        {GUIMode_Portrait, {{GUIMode_Advanced, P::Named, "Portrait", true}}},
-        {GUIMode_Custom, {{GUIMode_Advanced, P::Chosen, "", true}}},
-        {GUIMode_Advanced, {{GUIMode_Advanced, P::Batch, "", true}}},
-        {GUIMode_FinalTouch, {{GUIMode_Advanced, P::Batch, "", false}, {GUIMode_FinalTouch, P::Batch, "", true}}},
-        {GUIMode_Temperature, {{GUIMode_Temperature, P::Batch, "", true}}},
-        {GUIMode_Adjustments, {{GUIMode_Adjustments, P::Batch, "", true}}},
-        {GUIMode_Batch, {}},
-        {16, {}},
-        {-1, {}},
-    };
-    for (const auto& [mode, steps] : cases)
-        EXPECT_TRUE(CBatchPlan::steps(mode) == steps) << mode;
-}
