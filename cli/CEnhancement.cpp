@@ -1,5 +1,6 @@
 #include "cli/CEnhancement.h"
 
+#include "Core/CThreadedCore_FinalTouch.h"
 #include "Core/CThreadedCore_Semaro.h"
 #include "Library/Utility/CARGBPlaneProxyDirect.h"
 #include "Utility/CGenericEx.h"
@@ -44,18 +45,12 @@ struct SPlaneExchange
     DeliverStep deliver;
 };
 
-void runPipeline(SRunContext& context, const SPlaneExchange& exchange)
+// One pipeline's run on the planes; false when it did not complete (the
+// context says why).
+bool runCore(SRunContext& context, CThreadedCore& core, const CUserParamsPhotoshop& params)
 {
     const CEnhancement::Options& options = *context.options;
-
-    CARGBPlanePhotoshop input(exchange.width, exchange.height, "semaro enhance input");
-    exchange.fill(input);
-    CARGBPlanePhotoshop output(input, "semaro enhance output");
-    // The original image, for the filters that compare with it.
-    CARGBPlaneProxyDirect proxy(input);
-
-    CThreadedCore_Semaro core(&input, &output);
-    core.setParams(options.params);
+    core.setParams(params);
     // The driver waits at every step report until it is released.
     QObject::connect(&core, &CThreadedCore::stepDone, &core,
                      [&core](int, int, const QString&) { core.stepSemaphore().release(); }, Qt::DirectConnection);
@@ -76,7 +71,7 @@ void runPipeline(SRunContext& context, const SPlaneExchange& exchange)
 
     if (CInterrupt::Requested()) {
         context.outcome = CEnhancement::Outcome::Cancelled;
-        return;
+        return false;
     }
     Q_EMIT core.started();
     core.run();
@@ -87,11 +82,36 @@ void runPipeline(SRunContext& context, const SPlaneExchange& exchange)
     // A cancelled run still ends its pipeline; its image is not the result.
     if (CInterrupt::Requested()) {
         context.outcome = CEnhancement::Outcome::Cancelled;
-        return;
+        return false;
     }
     if (!core.lastProcessingDone()) {
         context.error = "the enhancement did not complete";
-        return;
+        return false;
+    }
+    return true;
+}
+
+void runPipeline(SRunContext& context, const SPlaneExchange& exchange)
+{
+    const CEnhancement::Options& options = *context.options;
+
+    CARGBPlanePhotoshop input(exchange.width, exchange.height, "semaro enhance input");
+    exchange.fill(input);
+    CARGBPlanePhotoshop output(input, "semaro enhance output");
+    // The original image, for the filters that compare with it.
+    CARGBPlaneProxyDirect proxy(input);
+
+    {
+        CThreadedCore_Semaro core(&input, &output);
+        if (!runCore(context, core, options.params))
+            return;
+    }
+    if (options.finalTouch) {
+        // The touch starts from the enhancement's result.
+        input.copyFrom(output);
+        CThreadedCore_FinalTouch touch(&input, &output);
+        if (!runCore(context, touch, *options.finalTouch))
+            return;
     }
     exchange.deliver(output);
     context.outcome = CEnhancement::Outcome::Done;

@@ -3,6 +3,7 @@
 #include "params/CUserParamsPhotoshop.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CHostDocument;
@@ -30,6 +31,9 @@ public:
     struct Options
     {
         CUserParamsPhotoshop params;
+        // Then the final-touch pipeline with this record on the result, as
+        // the processing window's Final Touch works on its Advanced result.
+        std::optional<CUserParamsPhotoshop> finalTouch;
         // ThroughHost sends even the layouts of the direct way through the
         // simulated host, as the plug-in's module would be served.
         Exchange exchange = Exchange::Direct;

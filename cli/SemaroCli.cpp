@@ -4,6 +4,7 @@
 #include "params/CModeCatalog.h"
 #include "cli/CMontage.h"
 #include "cli/CProgressLine.h"
+#include "cli/CStoredRuns.h"
 #include "Utility/CLoggerFile.h"
 #include "Utility/Log.h"
 #include "Utility/QtLogBridge.h"
@@ -38,6 +39,7 @@ const CCommandTool kTool("semaro");
 const char* const kUsage = R"(Usage: semaro enhance [OPTION]... INPUT OUTPUT
        semaro enhance [OPTION]... --output-dir DIR INPUT...
        semaro modes
+       semaro presets [--settings FILE]
        semaro montage [--height H] [--gap G] [--no-sync] OUTPUT IMAGE...
 Enhance photographs with Semaro, from the command line.
 
@@ -47,10 +49,18 @@ enhance   runs the one-click enhancement of a mode on INPUT and writes the
                       PortraitPro, Landscape, LandscapePro, Macro, MacroPro,
                       AutoContrast, AutoLevels, AutoColor, AutoSaturation),
                       a mode name or number from 'semaro modes';
-                      default Automatic
+                      default Automatic. Advanced, Adjustments and Smart
+                      Levels run their window's controls as it opens
   -v, --value V       the slider of a single-filter mode, in the units and
                       range 'semaro modes' shows (e.g. --mode Temperature
                       --value 6500)
+  -p, --preset NAME   a preset of the Advanced mode stored by the plug-in
+                      (yours or a factory one), run as its window runs it
+  -b, --batch         what the plug-in's batch mode would repeat: the last
+                      confirmed operation with its settings, a Final Touch
+                      included
+  -s, --settings FILE the plug-in's settings file to read presets and batch
+                      mode from (default: the plug-in's own)
   -o, --output-dir DIR  write each INPUT into DIR (made if missing) under
                       its own name; a file that fails is named and passed
                       over
@@ -73,6 +83,7 @@ enhance   runs the one-click enhancement of a mode on INPUT and writes the
                       RAM disk, or outputs that can be made again)
 modes     lists the modes with their numbers, and for the single-filter
           modes the slider and its range.
+presets   lists the stored presets by mode, and what batch mode repeats.
 montage   puts images side by side (scaled to one height) into OUTPUT.
 
 Images: PNG, JPEG, TIFF, PPM and PGM; grey, grey with alpha, RGB and RGBA,
@@ -126,8 +137,13 @@ private:
 struct SEnhanceOptions
 {
     std::string mode = "Automatic";
+    bool hasMode = false;
     std::string value;
     bool hasValue = false;
+    std::string preset;
+    bool hasPreset = false;
+    bool batch = false;
+    std::string settings;
     int threads = 0;
     bool quiet = false;
     bool sync = true;
@@ -146,8 +162,16 @@ struct SEnhanceOptions
 // What each file's run of a folder gets of the options.
 std::vector<std::string> FileRunArguments(const SEnhanceOptions& options)
 {
-    std::vector<std::string> args = {"--mode", options.mode, "--quality", std::to_string(options.quality),
-                                     "--png-level", std::to_string(options.pngLevel)};
+    std::vector<std::string> args = {"--quality", std::to_string(options.quality), "--png-level",
+                                     std::to_string(options.pngLevel)};
+    if (options.hasPreset)
+        args.insert(args.end(), {"--preset", options.preset});
+    else if (options.batch)
+        args.push_back("--batch");
+    else
+        args.insert(args.end(), {"--mode", options.mode});
+    if (!options.settings.empty())
+        args.insert(args.end(), {"--settings", options.settings});
     if (options.hasValue)
         args.insert(args.end(), {"--value", options.value});
     if (options.sampling != CHostDocument::Sampling::Unknown)
@@ -201,6 +225,16 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
         if (name == "-m" || name == "--mode") {
             if (!args.value(inlineValue, hasInline, options.mode))
                 return "option " + name + " needs a mode";
+            options.hasMode = true;
+        } else if (name == "-p" || name == "--preset") {
+            if (!args.value(inlineValue, hasInline, options.preset) || options.preset.empty())
+                return "option " + name + " needs a preset name";
+            options.hasPreset = true;
+        } else if (name == "-b" || name == "--batch") {
+            options.batch = true;
+        } else if (name == "-s" || name == "--settings") {
+            if (!args.value(inlineValue, hasInline, options.settings) || options.settings.empty())
+                return "option " + name + " needs a file";
         } else if (name == "-v" || name == "--value") {
             if (!args.value(inlineValue, hasInline, options.value))
                 return "option " + name + " needs a value";
@@ -277,6 +311,10 @@ std::string ParseEnhance(CArguments& args, SEnhanceOptions& options)
             return "unknown option '" + arg + "'";
         }
     }
+    if (int(options.hasMode) + int(options.hasPreset) + int(options.batch) > 1)
+        return "--mode, --preset and --batch each choose the run: give one of them";
+    if (options.hasValue && (options.hasPreset || options.batch))
+        return "--value applies to a single-filter --mode, not to --preset or --batch";
     if (options.hasOutputDir)
         return options.files.empty() ? "missing INPUT (the files to write into " + options.outputDir + ")"
                                      : std::string();
@@ -378,8 +416,16 @@ int RunEnhance(CArguments& args)
         return kTool.usageError(problem);
 
     CEnhancement::Options run;
-    const std::string paramsProblem =
-        CModeCatalog::MakeParams(options.mode, options.hasValue ? &options.value : nullptr, run.params);
+    std::string paramsProblem = CStoredRuns::UseSettingsFile(options.settings);
+    if (paramsProblem.empty()) {
+        if (options.hasPreset)
+            paramsProblem = CStoredRuns::MakePreset(options.preset, run);
+        else if (options.batch)
+            paramsProblem = CStoredRuns::MakeBatch(run);
+        else
+            paramsProblem =
+                CModeCatalog::MakeParams(options.mode, options.hasValue ? &options.value : nullptr, run.params);
+    }
     if (!paramsProblem.empty()) {
         kTool.complain(paramsProblem);
         return CCommandTool::kExitBadInput;
@@ -401,10 +447,38 @@ int RunModes()
             notes = "single filter, --value: " + params.mSingleLabel + ", " + CModeCatalog::FormatValue(params.mSingleMin) +
                     " to " + CModeCatalog::FormatValue(params.mSingleMax) + " (default " +
                     CModeCatalog::FormatValue(params.mSingleToDisplay(*params.mSingleValue)) + ")";
-        if (!m.runnable)
-            notes = "plug-in window only";
+        if (m.kind == CModeCatalog::EKind::Pane)
+            notes = m.number == GUIMode_Advanced ? "its window's controls as it opens (preset Automatic)"
+                                                 : "its window's controls as it opens";
+        if (!m.runnable) {
+            // The reason ends with what the command line offers instead.
+            const size_t instead = m.whyNot.rfind("; use ");
+            notes = "plug-in window only" +
+                    (instead == std::string::npos ? std::string() : " (" + m.whyNot.substr(instead + 2) + ")");
+        }
         std::printf("%-4d %-20s %s\n", m.number, m.name.c_str(), notes.c_str());
     }
+    return CCommandTool::kExitSuccess;
+}
+
+int RunPresets(CArguments& args)
+{
+    std::string settings;
+    while (!args.done()) {
+        const std::string arg = args.next();
+        if ((arg == "-s" || arg == "--settings") && !args.done())
+            settings = args.next();
+        else if (arg.compare(0, 11, "--settings=") == 0)
+            settings = arg.substr(11);
+        else
+            return kTool.usageError("unknown argument '" + arg + "' (expected --settings FILE)");
+    }
+    const std::string problem = CStoredRuns::UseSettingsFile(settings);
+    if (!problem.empty()) {
+        kTool.complain(problem);
+        return CCommandTool::kExitBadInput;
+    }
+    std::fputs(CStoredRuns::Listing().c_str(), stdout);
     return CCommandTool::kExitSuccess;
 }
 
@@ -453,7 +527,7 @@ int RunMontage(CArguments& args)
 int main(int argc, char** argv)
 {
     if (argc < 2)
-        return kTool.usageError("missing command (enhance, modes or montage)");
+        return kTool.usageError("missing command (enhance, modes, presets or montage)");
     const std::string command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") {
         std::fputs(kUsage, stdout);
@@ -487,11 +561,13 @@ int main(int argc, char** argv)
     CArguments args(argc, argv, 2);
     if (command == "modes")
         return RunModes();
+    if (command == "presets")
+        return kTool.guarded([&] { return RunPresets(args); });
     // A signal stops the work at its next check; nothing is written after it.
     CInterrupt::Install();
     if (command == "enhance")
         return kTool.guarded([&] { return RunEnhance(args); });
     if (command == "montage")
         return kTool.guarded([&] { return RunMontage(args); });
-    return kTool.usageError("unknown command '" + command + "' (expected enhance, modes or montage)");
+    return kTool.usageError("unknown command '" + command + "' (expected enhance, modes, presets or montage)");
 }

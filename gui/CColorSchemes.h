@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/CPaneControls.h"
+
 #include "gui/CThinHorizontalSlider.h"
 
 #include <QColor>
@@ -14,7 +16,7 @@ public:
     static constexpr int kLast = 12;
     // Not a slider kind: scheme 5 with amber in place of orange (the overall
     // middle level of the Final Touch pane).
-    static constexpr int kScheme5Amber = 105;
+    static constexpr int kScheme5Amber = CPaneControls::kScheme5Amber;
 
     static const QColor kGreen;
     static const QColor kOrange;

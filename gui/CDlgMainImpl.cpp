@@ -14,6 +14,8 @@
 #include "gui/CScreenPosition.h"
 #include "gui/CUpdateNotice.h"
 #include "params/CUserParamsPhotoshop.h"
+#include "gui/CShiftKey.h"
+#include "params/CModeCatalog.h"
 #include "presets/CBatchMode.h"
 #include "presets/SettingsStore.h"
 
@@ -60,35 +62,6 @@ QString windowGroup()
 {
     return SettingsStore::GuiGroup() + QStringLiteral("CDlgMainImpl/");
 }
-
-// The individual filters' menu: a mode and its icon, or a separator (-1).
-struct SMenuEntry
-{
-    int mode;
-    const char* icon;
-};
-
-const SMenuEntry kIndivFilterMenu[] = {
-    {GUIMode_SmartSharpness, ":/All Filters/Sharpen_24x24.png"},
-    {GUIMode_SmartBlur, ":/All Filters/SmartSharpen_24x24.png"},
-    {-1, nullptr},
-    {GUIMode_AddDigitalFlash, ":/All Filters/Flash_Icon._24x24.png"},
-    {GUIMode_Saturation, ":/All Filters/Saturation_24x24.png"},
-    {-1, nullptr},
-    {GUIMode_SmartContrast, ":/All Filters/SmartContrast01_24x24.png"},
-    {GUIMode_SmartBrightness, ":/All Filters/SmartBrightness_24x24.png"},
-    {GUIMode_SmartGamma, ":/All Filters/SmartGamma 24x24.png"},
-    {GUIMode_SmartLevels, ":/All Filters/SmartLevels01_24x24.png"},
-    {-1, nullptr},
-    {GUIMode_BWSpotsRemoval, ":/All Filters/BW Noise 24x24.png"},
-    {GUIMode_NoiseReduction, ":/All Filters/Noise 24x24.png"},
-    {GUIMode_MoireReduction, ":/All Filters/Moire 24x24.png"},
-    {-1, nullptr},
-    {GUIMode_Temperature, ":/All Filters/Temperature1_24x24.png"},
-    {GUIMode_SingleAutoColor, ":/All Filters/AutoColor02_24x24.png"},
-    {GUIMode_ColorFilter, ":/All Filters/Filter_24x24.png"},
-    {-1, nullptr},
-};
 
 // What a failure says to the user: its own words without the warning
 // marks, and the root cause when that is another failure.
@@ -142,7 +115,7 @@ CDlgMainImpl::CDlgMainImpl(intptr_t hostWindow, CARGBPlane* inPlane, CARGBPlane*
         setStyleSheet(QString::fromLatin1(kGradientStyleSheet));
 
     CBatchMode& batch = CBatchMode::instance();
-    batch.checkShiftAtStart();
+    batch.checkShiftAtStart(CShiftKey::isHeld());
     mBatchEnabled = batch.isBatchModeEnabled();
     // Shown only when batch mode is off or has nothing to replay: either way
     // the button tells the stored state.
@@ -311,18 +284,19 @@ void CDlgMainImpl::on_btnCustomPresets_clicked()
 QMenu* CDlgMainImpl::createIndivFilterMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    for (const SMenuEntry& entry : kIndivFilterMenu) {
-        if (entry.mode < 0) {
+    int group = 0;
+    for (const CModeCatalog::Mode* mode : CModeCatalog::MenuEntries()) {
+        if (group != 0 && mode->menuGroup != group)
             menu->addSeparator();
-            continue;
-        }
+        group = mode->menuGroup;
         // "B&W Spots Removal" must not turn into a mnemonic.
-        const QString name = QString::fromStdString(CUserParamsPhotoshop::getModeAsString(entry.mode))
-                                 .replace(QLatin1Char('&'), QLatin1String("&&"));
-        QAction* action = menu->addAction(QIcon(QString::fromLatin1(entry.icon)), name);
-        action->setData(entry.mode);
+        const QString name = QString::fromStdString(mode->name).replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* action = menu->addAction(QIcon(QString::fromStdString(mode->icon)), name);
+        action->setData(mode->number);
         connect(action, &QAction::triggered, this, &CDlgMainImpl::indivFilterActionClicked);
     }
+    // The menu ends with a separator.
+    menu->addSeparator();
     return menu;
 }
 

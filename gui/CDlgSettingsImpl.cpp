@@ -11,6 +11,8 @@
 #include "gui/CHistogramWidget.h"
 #include "gui/CHelpBrowser.h"
 #include "gui/CPreviewWindows.h"
+#include "gui/CPresetsBar.h"
+#include "gui/CPreviewScene.h"
 #include "gui/CScreenPosition.h"
 #include "gui/CSemaroSliderBlockImpl.h"
 #include "gui/CWgtPane3SlidersImpl.h"
@@ -18,12 +20,15 @@
 #include "gui/CWgtPaneFinalTouchImpl.h"
 #include "gui/CWgtPaneGenericImpl.h"
 #include "params/CUserParamsPhotoshop.h"
+#include "params/CModeCatalog.h"
 #include "presets/CBatchMode.h"
+#include "presets/CBatchPlan.h"
 #include "presets/CPresetStore.h"
 #include "presets/SettingsStore.h"
 
 #include <QCoreApplication>
-#include <QInputDialog>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QSettings>
@@ -48,7 +53,6 @@ const QPoint kDefaultWindowPos(0, 0);
 constexpr int kProgressOnlyWidth = 320;
 
 const QString kAutomatic = QStringLiteral("Automatic");
-const QString kUserPresetIcon = QStringLiteral(":/Mode_Advanced.png");
 const QString kUnknownHelpPage = QStringLiteral("Unknown mode");
 
 QString tr_(const char* text)
@@ -66,34 +70,9 @@ void showBox(EMsgIcon icon, const char* title, const char* text)
     ShowMessageBox(box);
 }
 
-bool ask(const char* title, const char* text)
-{
-    return AskYesNo(tr_(title).toStdString(), tr_(text).toStdString());
-}
-
 QString key(const QString& group, const QString& name)
 {
     return SettingsStore::GuiGroup() + group + name;
-}
-
-CDlgSettingsImpl::PresetNameAsker& nameAsker()
-{
-    static CDlgSettingsImpl::PresetNameAsker asker;
-    return asker;
-}
-
-bool askPresetName(QWidget* parent, const QString& proposed, QString& name)
-{
-    const CDlgSettingsImpl::PresetNameAsker asker = nameAsker();
-    if (asker)
-        return asker(parent, proposed, name);
-    bool ok = false;
-    const QString typed = QInputDialog::getText(parent, tr_("Save Preset"),
-                                                tr_("Enter a name for the preset to be saved as."),
-                                                QLineEdit::Normal, proposed, &ok);
-    if (ok)
-        name = typed;
-    return ok;
 }
 
 // Runs the body once on every path out of a scope.
@@ -128,6 +107,12 @@ CDlgSettingsImpl::CDlgSettingsImpl(EGUIMode mode, CARGBPlane* in, CARGBPlane* ou
         throw CGenericEx("The processing window needs an input and an output plane.", kSrc, __LINE__);
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     setupUi(this);
+    mPresetsBar = new CPresetsBar(this, lstBxPreset);
+    connect(mPresetsBar, &CPresetsBar::applied, this, [this] { markChanged(); });
+    connect(mPresetsBar, &CPresetsBar::reverted, this, [this] {
+        markChanged();
+        startAutoRefresh();
+    });
 
     btnGluePreviews->hide();
     btnStopProcessing->hide();
@@ -229,25 +214,13 @@ bool CDlgSettingsImpl::autoRefreshPending() const
 
 void CDlgSettingsImpl::setPresetNameAsker(PresetNameAsker asker)
 {
-    nameAsker() = std::move(asker);
+    CPresetsBar::setNameAsker(std::move(asker));
 }
 
 QString CDlgSettingsImpl::helpPageOfMode(int mode)
 {
-    switch (mode) {
-    case GUIMode_Adjustments:
-        return QStringLiteral("adjustments.htm");
-    case GUIMode_AddIllumination:
-        return QStringLiteral("illumination.htm");
-    case GUIMode_Advanced:
-        return QStringLiteral("advancedenhancementoptions.htm");
-    case GUIMode_FinalTouch:
-        return QStringLiteral("finaltouch.htm");
-    default:
-        if (IsSingleFilterMode(mode) || mode == GUIMode_SmartLevels)
-            return QStringLiteral("allfilterfunctions.htm");
-        return kUnknownHelpPage;
-    }
+    const CModeCatalog::Mode* m = CModeCatalog::ByNumber(mode);
+    return m && !m->helpPage.empty() ? QString::fromStdString(m->helpPage) : kUnknownHelpPage;
 }
 
 // ------------------------------------------------------------ failures
@@ -305,10 +278,10 @@ void CDlgSettingsImpl::runDialog()
                 return;
             }
         }
-        if (mMode == GUIMode_Custom || CPresetStore::instance().isFactoryMode(mMode))
-            runOneClick();
-        else if (batchOn)
-            runBatch();
+        const CModeCatalog::Mode* mode = CModeCatalog::ByNumber(mMode);
+        const bool oneClick = mode && (mode->kind == CModeCatalog::EKind::OneClick || mMode == GUIMode_Custom);
+        if (oneClick || batchOn)
+            runPlan(CBatchPlan::steps(mMode));
         else
             runInteractive();
     } catch (...) {
@@ -322,54 +295,42 @@ void CDlgSettingsImpl::runDialog()
     rethrowFailure();
 }
 
-void CDlgSettingsImpl::runOneClick()
+void CDlgSettingsImpl::runPlan(const QList<CBatchPlan::SStep>& steps)
 {
     CPresetStore& store = CPresetStore::instance();
-    QString name;
-    if (mMode == GUIMode_Custom) {
-        if (!store.hasAnyPresets())
-            throw CGenericEx("There are no custom preset to load.", kSrc, __LINE__);
-        CDlgCustomPresetImpl chooser(this);
-        // An empty chooser has told the user so; there is nothing to choose.
-        if (!chooser.hasPresets() || chooser.exec() != QDialog::Accepted || chooser.chosenName().isEmpty())
-            return;
-        name = chooser.chosenName();
-    } else {
-        name = store.factoryPresetNameOfMode(mMode);
-    }
-
-    mRunInNonInteractiveMode = true;
-    doChangeMode(GUIMode_Advanced);
-    if (!selectPreset(name)) {
-        if (!store.isFactoryPreset(name)) {
-            Log(1, "The preset %s is not stored: nothing is processed.", qPrintable(name));
-            return;
-        }
-        // The stored copy is missing (a store that cannot be written): the
-        // factory values themselves.
-        applyPreset(name);
-    }
-    setWindowTitle(tr_("Applying custom advanced filter: %1").arg(name));
-    runOnceNonInteractively(true);
-}
-
-void CDlgSettingsImpl::runBatch()
-{
     CBatchMode& batch = CBatchMode::instance();
-    mRunInNonInteractiveMode = true;
-    if (mMode == GUIMode_FinalTouch) {
-        // The touch was confirmed on an Advanced result: make that result
-        // again from the Advanced controls confirmed with it.
-        doChangeMode(GUIMode_Advanced);
-        batch.loadBatchPreset(mPane, GUIMode_Advanced);
-        if (!runOnceNonInteractively(false) || mEnded)
+    for (const CBatchPlan::SStep& step : steps) {
+        QString name = step.name;
+        if (step.preset == CBatchPlan::EPreset::Chosen) {
+            if (!store.hasAnyPresets())
+                throw CGenericEx("There are no custom presets to load.", kSrc, __LINE__);
+            CDlgCustomPresetImpl chooser(this);
+            // An empty chooser has told the user so; there is nothing to choose.
+            if (!chooser.hasPresets() || chooser.exec() != QDialog::Accepted || chooser.chosenName().isEmpty())
+                return;
+            name = chooser.chosenName();
+        }
+        mRunInNonInteractiveMode = true;
+        doChangeMode(static_cast<EGUIMode>(step.mode));
+        if (step.preset == CBatchPlan::EPreset::Batch) {
+            // None stored: the pane runs with what it starts with.
+            if (const std::optional<CPresetRecord> record = batch.loadBatchPreset(step.mode))
+                mPane->applyTo(*record);
+        } else {
+            if (!mPresetsBar->select(name)) {
+                if (!store.isFactoryPreset(name)) {
+                    Log(1, "The preset %s is not stored: nothing is processed.", qPrintable(name));
+                    return;
+                }
+                // The stored copy is missing (a store that cannot be written):
+                // the factory values themselves.
+                mPresetsBar->apply(name);
+            }
+            setWindowTitle(tr_("Applying custom advanced filter: %1").arg(name));
+        }
+        if (!runOnceNonInteractively(step.finalRun) || mEnded)
             return;
-        doChangeMode(GUIMode_FinalTouch);
-    } else {
-        doChangeMode(mMode);
     }
-    batch.loadBatchPreset(mPane, mMode);
-    runOnceNonInteractively(true);
 }
 
 bool CDlgSettingsImpl::runOnceNonInteractively(bool finalRun)
@@ -438,10 +399,10 @@ void CDlgSettingsImpl::doChangeMode(EGUIMode newMode)
     const bool leavingFinalTouch = hadPane && oldMode == GUIMode_FinalTouch && newMode == GUIMode_Advanced;
     if (enteringFinalTouch) {
         mSavedPresetIndex = lstBxPreset->currentIndex();
-        mSavedPresetName = lstBxPreset->currentText();
+        mSavedPresetName = mPresetsBar->currentName();
         mSavedAutoRefresh = chkBxAutoRefresh->checkState();
-        mAdvancedShownSnapshot = CPaneSnapshot::take(mPane);
-        mAdvancedResultSnapshot = mResultSnapshot;
+        mAdvancedShownRecord = mPane->take();
+        mAdvancedResultRecord = mResultRecord;
     }
     stopTimer();
 
@@ -457,15 +418,24 @@ void CDlgSettingsImpl::doChangeMode(EGUIMode newMode)
         old->deleteLater();
         mPane = nullptr;
     }
+    // The catalogue's pane of the mode; a mode without one gets the Advanced pane.
     IWgtPane* pane = nullptr;
-    if (newMode == GUIMode_FinalTouch)
+    const CModeCatalog::Mode* catalogued = CModeCatalog::ByNumber(newMode);
+    switch (catalogued ? catalogued->pane : CModeCatalog::EPane::None) {
+    case CModeCatalog::EPane::FinalTouch:
         pane = new CWgtPaneFinalTouchImpl(this);
-    else if (IsSingleFilterMode(newMode))
+        break;
+    case CModeCatalog::EPane::Generic:
         pane = new CWgtPaneGenericImpl(this, newMode);
-    else if (newMode == GUIMode_SmartLevels || newMode == GUIMode_Adjustments)
+        break;
+    case CModeCatalog::EPane::ThreeSliders:
         pane = new CWgtPane3SlidersImpl(this, newMode);
-    else
+        break;
+    case CModeCatalog::EPane::Advanced:
+    case CModeCatalog::EPane::None:
         pane = new CWgtPaneAdvancedImpl(this);
+        break;
+    }
     mPane = pane;
     connect(pane, &IWgtPane::changeMode, this, &CDlgSettingsImpl::changeMode);
     connect(pane, &IWgtPane::sliderValueChanged, this, &CDlgSettingsImpl::onMy_slider_valueChanged);
@@ -495,7 +465,7 @@ void CDlgSettingsImpl::doChangeMode(EGUIMode newMode)
             qOverload<int, int, const QString&>(&CDlgSettingsImpl::onMy_thrdCore_stepDone));
     Q_EMIT threadedCoreCreated(mCore);
 
-    fillPresetList();
+    mPresetsBar->setPane(pane, mMode);
 
     if (!mRestoreScheduled) {
         mRestoreScheduled = true;
@@ -505,10 +475,12 @@ void CDlgSettingsImpl::doChangeMode(EGUIMode newMode)
     markChanged();
 
     if (leavingFinalTouch) {
-        if (!selectPreset(mSavedPresetName) && mSavedPresetIndex >= 0 && mSavedPresetIndex < lstBxPreset->count())
-            selectPreset(lstBxPreset->itemText(mSavedPresetIndex));
+        if (!mPresetsBar->select(mSavedPresetName) && mSavedPresetIndex >= 0 &&
+            mSavedPresetIndex < lstBxPreset->count())
+            mPresetsBar->select(lstBxPreset->itemData(mSavedPresetIndex).toString());
         // The values the user had, saved or not.
-        mAdvancedShownSnapshot.applyTo(pane);
+        pane->applyTo(mAdvancedShownRecord);
+        mPresetsBar->controlsChanged();
         chkBxAutoRefresh->setCheckState(mSavedAutoRefresh);
         markChanged();
     }
@@ -533,136 +505,24 @@ void CDlgSettingsImpl::copyOriginalInto(CARGBPlane* plane) const
 
 // ------------------------------------------------------------ presets
 
-QIcon CDlgSettingsImpl::presetIcon(const QString& name) const
-{
-    static const QStringList icons = {
-        QStringLiteral(":/Mode_Automatic.png"), QStringLiteral(":/Mode_AutomaticPro.png"),
-        QStringLiteral(":/Mode_Macro.png"),     QStringLiteral(":/Mode_Macro.png"),
-        QStringLiteral(":/Mode_Macro.png"),     QStringLiteral(":/Mode_Macro.png"),
-        QStringLiteral(":/Mode_Portrait.png"),  QStringLiteral(":/Mode_PortraitPro.png"),
-        QStringLiteral(":/Mode_Macro.png"),     QStringLiteral(":/Mode_MacroPro.png"),
-        QStringLiteral(":/Mode_Landscape.png"), QStringLiteral(":/Mode_LandscapePro.png"),
-    };
-    const int mode = CPresetStore::factoryPresetNames().indexOf(name);
-    return QIcon(mode >= 0 ? icons.at(mode) : kUserPresetIcon);
-}
-
-void CDlgSettingsImpl::fillPresetList()
-{
-    {
-        const QSignalBlocker blocker(lstBxPreset);
-        lstBxPreset->clear();
-        for (const QString& name : CPresetStore::instance().presetNames(mMode, true))
-            lstBxPreset->addItem(presetIcon(name), name);
-        mPane->addExtraPresetEntries(lstBxPreset);
-    }
-    // The first entry is the current one: it sets the pane (the Final Touch
-    // pane takes its starting values so).
-    if (lstBxPreset->currentIndex() >= 0)
-        applyPreset(lstBxPreset->currentText());
-}
-
-void CDlgSettingsImpl::applyPreset(const QString& name)
-{
-    if (!mPane || name.isEmpty())
-        return;
-    CPresetStore& store = CPresetStore::instance();
-    if (store.isFactoryPreset(name))
-        mPane->resetToFactory(name);
-    store.loadPreset(mPane, mMode, name);
-    markChanged();
-}
-
-bool CDlgSettingsImpl::selectPreset(const QString& name)
-{
-    const int index = lstBxPreset->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0)
-        return false;
-    selectWithoutLoading(name);
-    applyPreset(name);
-    return true;
-}
-
-void CDlgSettingsImpl::selectWithoutLoading(const QString& name)
-{
-    const int index = lstBxPreset->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    const QSignalBlocker blocker(lstBxPreset);
-    lstBxPreset->setCurrentIndex(index);
-}
-
 void CDlgSettingsImpl::on_lstBxPreset_currentIndexChanged(int index)
 {
-    // clear() reports -1.
-    if (index < 0)
-        return;
-    guarded("Loading a preset", [&] { applyPreset(lstBxPreset->itemText(index)); });
+    guarded("Loading a preset", [&] { mPresetsBar->choose(index); });
 }
 
 void CDlgSettingsImpl::on_btnRevertPreset_clicked()
 {
-    guarded("Reverting a preset", [&] {
-        if (!mPane)
-            return;
-        const QString name = lstBxPreset->currentText();
-        if (!ask("Warning", "By reverting the profile, you will\nloose the changes you have made. Proceed?"))
-            return;
-        CPresetStore& store = CPresetStore::instance();
-        if (store.isFactoryPreset(name)) {
-            mPane->resetToFactory(name);
-            bool saved = false;
-            bool isNew = false;
-            store.savePreset(mPane, GUIMode_Advanced, name, saved, isNew, false);
-            if (!saved)
-                ShowDebugWarning("Debug Warning", "Success failed.");
-        } else {
-            store.loadPreset(mPane, mMode, name);
-        }
-        markChanged();
-        startAutoRefresh();
-    });
+    guarded("Reverting a preset", [&] { mPresetsBar->revert(); });
 }
 
 void CDlgSettingsImpl::on_btnSavePreset_clicked()
 {
-    guarded("Saving a preset", [&] {
-        if (!mPane)
-            return;
-        QString name;
-        if (!askPresetName(this, lstBxPreset->currentText(), name))
-            return;
-        bool saved = false;
-        bool isNew = false;
-        CPresetStore::instance().savePreset(mPane, mMode, name, saved, isNew, true);
-        // Not saved (refused, or not overwritten): the list stays as it was,
-        // so that it never names a preset the controls do not show.
-        if (!saved)
-            return;
-        if (lstBxPreset->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-            const QSignalBlocker blocker(lstBxPreset);
-            lstBxPreset->addItem(QIcon(kUserPresetIcon), name);
-        }
-        // The controls show what was just saved: nothing to load.
-        selectWithoutLoading(name);
-    });
+    guarded("Saving a preset", [&] { mPresetsBar->save(); });
 }
 
 void CDlgSettingsImpl::on_btnDeletePreset_clicked()
 {
-    guarded("Deleting a preset", [&] {
-        const QString name = lstBxPreset->currentText();
-        CPresetStore& store = CPresetStore::instance();
-        if (store.isFactoryPreset(name)) {
-            showBox(EMsgIcon::Warning, "Warning",
-                    "The current preset cannot be deleted, since it's one of the factory presets.");
-            return;
-        }
-        if (!ask("Deleting Preset", "Are you sure you want to delete the selected preset?"))
-            return;
-        if (!store.deletePreset(mMode, name))
-            return;
-        // The entry that becomes current is loaded.
-        lstBxPreset->removeItem(lstBxPreset->currentIndex());
-    });
+    guarded("Deleting a preset", [&] { mPresetsBar->remove(); });
 }
 
 void CDlgSettingsImpl::enableProfiling(bool on)
@@ -750,7 +610,7 @@ void CDlgSettingsImpl::runOnce()
     mPane->applyGUIParams(params);
     mRunChangeCount = mChangeCount;
     if (mMode == GUIMode_Advanced)
-        mRunSnapshot = CPaneSnapshot::take(mPane);
+        mRunRecord = mPane->take();
     mCore->setParams(params);
     if (mRunInNonInteractiveMode)
         applyNonIteractiveMode();
@@ -810,7 +670,7 @@ void CDlgSettingsImpl::onMy_thrdCore_finished()
         }
         if (!completed)
             return;
-        mResultSnapshot = mRunSnapshot;
+        mResultRecord = mRunRecord;
         if (mPreviews)
             mPreviews->refreshProcessed();
         if (mChangeCount != mRunChangeCount) {
@@ -858,18 +718,21 @@ void CDlgSettingsImpl::onMy_thrdCore_percentDone(int percent)
 void CDlgSettingsImpl::onMy_slider_valueChanged(double)
 {
     markChanged();
+    mPresetsBar->controlsChanged();
     startAutoRefresh();
 }
 
 void CDlgSettingsImpl::onMy_slider_stateChanged(bool)
 {
     markChanged();
+    mPresetsBar->controlsChanged();
     startAutoRefresh();
 }
 
 void CDlgSettingsImpl::onMy_colorPicker_colorChanged(const QColor&)
 {
     markChanged();
+    mPresetsBar->controlsChanged();
     startAutoRefresh();
 }
 
@@ -942,13 +805,10 @@ void CDlgSettingsImpl::accept()
 bool CDlgSettingsImpl::saveBatchPresets()
 {
     CBatchMode& batch = CBatchMode::instance();
-    bool saved = batch.saveBatchPreset(mPane, mMode);
-    if (mMode == GUIMode_FinalTouch && !mAdvancedResultSnapshot.isEmpty()) {
-        // The touch was made on the result of these Advanced controls.
-        CWgtPaneAdvancedImpl advanced(nullptr);
-        mAdvancedResultSnapshot.applyTo(&advanced);
-        saved = batch.saveBatchPreset(&advanced, GUIMode_Advanced) && saved;
-    }
+    bool saved = batch.saveBatchPreset(mMode, mPane->take());
+    // The touch was made on the result of these Advanced controls.
+    if (mMode == GUIMode_FinalTouch && !mAdvancedResultRecord.isEmpty())
+        saved = batch.saveBatchPreset(GUIMode_Advanced, mAdvancedResultRecord) && saved;
     return saved;
 }
 
@@ -1071,11 +931,12 @@ void CDlgSettingsImpl::restoreWindowsStates()
             mPreviews->restore(settings, frameGeometry());
             setSplitView(mPreviews->isSplit());
         }
-        // A run without interaction keeps exactly the preset it was given.
-        if (!mRunInNonInteractiveMode && mMode == GUIMode_Advanced) {
+        // A run without interaction keeps exactly the preset it was given,
+        // and a preset the user chose already stays.
+        if (!mRunInNonInteractiveMode && mMode == GUIMode_Advanced && !mPresetsBar->userHasChosen()) {
             const QString stored = settings.value(key(kWindowGroup, kSelectedPresetKey), kAutomatic).toString();
-            if (!selectPreset(stored))
-                selectPreset(kAutomatic);
+            if (!mPresetsBar->select(stored))
+                mPresetsBar->select(kAutomatic);
         }
     });
 }
@@ -1089,7 +950,7 @@ void CDlgSettingsImpl::onMy_this_finished(int)
     settings.setValue(key(kWindowGroup, kPosKey), CScreenPosition::framePosition(this));
     // The Advanced preset list: in Final Touch, the one Advanced showed.
     if (mMode == GUIMode_Advanced)
-        settings.setValue(key(kWindowGroup, kSelectedPresetKey), lstBxPreset->currentText());
+        settings.setValue(key(kWindowGroup, kSelectedPresetKey), mPresetsBar->currentName());
     else if (mMode == GUIMode_FinalTouch && !mSavedPresetName.isEmpty())
         settings.setValue(key(kWindowGroup, kSelectedPresetKey), mSavedPresetName);
     if (mPreviews) {

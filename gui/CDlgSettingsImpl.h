@@ -1,7 +1,8 @@
 #pragma once
 
-#include "gui/CPaneSnapshot.h"
 #include "params/EGUIMode.h"
+#include "presets/CBatchPlan.h"
+#include "presets/CPresetRecord.h"
 #include "ui_CDlgSettings.h"
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 class CARGBPlane;
 class CDlgDualPreviewImpl;
 class CDlgSinglePreviewImpl;
+class CPresetsBar;
 class CPreviewWindows;
 class CSignaledGraphicsView;
 class CThreadedCore;
@@ -50,7 +52,7 @@ public:
     // for the interactive modes, once and without interaction for the
     // one-click, Custom and batch runs. A failure inside the window ends it
     // and is raised again from here (CGenericEx and the like), as is
-    // "There are no custom preset to load." when the store holds no preset.
+    // "There are no custom presets to load." when the store holds no preset.
     void runDialog();
 
     // The user confirmed: a final run completed and accepted the window.
@@ -59,6 +61,7 @@ public:
     EGUIMode mode() const { return mMode; }
     QString title() const { return mTitle; }
     IWgtPane* pane() const;
+    CPresetsBar* presetsBar() const { return mPresetsBar; }
     CThreadedCore* core() const { return mCore; }
     bool previewUpToDate() const { return mPreviewUpToDate; }
     bool isProcessing() const { return mRunning; }
@@ -148,8 +151,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void runOneClick();
-    void runBatch();
+    // The runs of a one-click, Custom or batch start, in order.
+    void runPlan(const QList<CBatchPlan::SStep>& steps);
     void runInteractive();
     // One non-interactive run; true when it completed.
     bool runOnceNonInteractively(bool finalRun);
@@ -169,12 +172,6 @@ private:
     void markChanged();
     void updateRefreshButton();
 
-    void fillPresetList();
-    void applyPreset(const QString& name);
-    // Selects the entry and loads it once, whether or not it was current.
-    bool selectPreset(const QString& name);
-    void selectWithoutLoading(const QString& name);
-    QIcon presetIcon(const QString& name) const;
 
     bool saveBatchPresets();
     void copyOriginalInto(CARGBPlane* plane) const;
@@ -218,10 +215,11 @@ private:
 
     // The Advanced controls of the run that made the current result, and
     // those shown when Final Touch was entered.
-    CPaneSnapshot mRunSnapshot;
-    CPaneSnapshot mResultSnapshot;
-    CPaneSnapshot mAdvancedResultSnapshot;
-    CPaneSnapshot mAdvancedShownSnapshot;
+    CPresetRecord mRunRecord;
+    CPresetRecord mResultRecord;
+    CPresetRecord mAdvancedResultRecord;
+    CPresetRecord mAdvancedShownRecord;
+    CPresetsBar* mPresetsBar = nullptr;
 
     bool mPlaced = false;
     bool mStatesRestored = false;

@@ -4,43 +4,11 @@
 #include "Utility/Log.h"
 #include "Utility/MessageBox.h"
 #include "gui/CSemaroSliderBlockImpl.h"
+#include "params/CPaneControls.h"
 #include "params/CUserParams.h"
+#include "presets/CPresetParams.h"
 
 namespace {
-
-struct SSlider
-{
-    const char* label;
-    EDisplayConversion conversion;
-    int scheme;
-    float start;   // internal
-    float CSliderParams::*value;
-    bool CSliderParams::*flag;
-};
-
-using E = EDisplayConversion;
-using P = CSliderParams;
-
-// Top to bottom.
-const SSlider kAdjustments[3] = {
-    {"Saturation", E::Hundredth, 8, 500, &P::SaturationValue, &P::SaturationEnabled},
-    {"Highlights", E::Light, 1, 255, &P::PerceptualLight, &P::PerceptualLightEnabled},
-    {"Dark", E::Dark, 1, 0, &P::PerceptualDark, &P::PerceptualDarkEnabled},
-};
-const SSlider kSmartLevels[3] = {
-    {"Highlights", E::Light, 1, 255, &P::PerceptualLight, &P::PerceptualLightEnabled},
-    {"Middle", E::Gamma, 12, 500, &P::PerceptualMiddle, &P::PerceptualMiddleEnabled},
-    {"Dark", E::Dark, 1, 0, &P::PerceptualDark, &P::PerceptualDarkEnabled},
-};
-
-const SSlider* slidersOf(EGUIMode mode)
-{
-    switch (mode) {
-    case GUIMode_Adjustments: return kAdjustments;
-    case GUIMode_SmartLevels: return kSmartLevels;
-    default: return nullptr;
-    }
-}
 
 void showInvalidMode(const char* where)
 {
@@ -58,23 +26,27 @@ CWgtPane3SlidersImpl::CWgtPane3SlidersImpl(QWidget* parentDialog, EGUIMode mode)
 
 void CWgtPane3SlidersImpl::setSliders()
 {
-    const SSlider* sliders = slidersOf(mMode);
-    if (!sliders) {
+    const std::vector<SPaneSlider>& sliders = CPaneControls::Sliders(mMode);
+    if (CPaneControls::PaneOf(mMode) != CPaneControls::EPane::ThreeSliders) {
         showInvalidMode("CWgtPane3SlidersImpl::setSliders");
         return;
     }
     CSemaroSliderBlockImpl* const blocks[3] = {sldr1, sldr2, sldr3};
-    for (int i = 0; i < 3; ++i) {
-        const SSlider& s = sliders[i];
-        CSemaroSliderBlockImpl* block = blocks[i];
+    for (CSemaroSliderBlockImpl* block : blocks) {
+        const SPaneSlider* s = nullptr;
+        for (const SPaneSlider& candidate : sliders)
+            if (block->objectName() == QLatin1String(candidate.objectName))
+                s = &candidate;
+        if (!s)
+            continue;
         block->setEnabled(false);
-        setupSlider(block, QString::fromLatin1(s.label));
-        setSliderKind(block, s.conversion, s.scheme);
-        block->setValue(s.start);
-        const SDisplayConversion& c = CDisplayConversions::get(s.conversion);
-        Log(4, "SETUP_SLIDER_WITH_DEFVALUE%s", s.label);
+        setupSlider(block, QString::fromLatin1(s->label));
+        setSliderKind(block, s->conversion, s->colorScheme);
+        block->setValue(s->start);
+        const SDisplayConversion& c = CDisplayConversions::get(s->conversion);
+        Log(4, "SETUP_SLIDER_WITH_DEFVALUE%s", s->label);
         Log(4, "Enabled:%d", block->isBlockEnabled() ? 1 : 0);
-        Log(4, "Range:[%.2f,%.2f] Default:%.2f", c.rangeStart, c.rangeEnd, static_cast<double>(s.start));
+        Log(4, "Range:[%.2f,%.2f] Default:%.2f", c.rangeStart, c.rangeEnd, s->start);
     }
     for (CSemaroSliderBlockImpl* block : blocks)
         block->setEnabled(true);
@@ -82,16 +54,10 @@ void CWgtPane3SlidersImpl::setSliders()
 
 void CWgtPane3SlidersImpl::applyGUIParams(CUserParams& params)
 {
-    if (const SSlider* sliders = slidersOf(mMode)) {
-        const CSemaroSliderBlockImpl* const blocks[3] = {sldr1, sldr2, sldr3};
-        CSliderParams& record = params;
-        for (int i = 0; i < 3; ++i) {
-            record.*sliders[i].value = static_cast<float>(blocks[i]->value());
-            record.*sliders[i].flag = blocks[i]->isBlockEnabled();
-        }
-    } else {
+    if (CPaneControls::PaneOf(mMode) == CPaneControls::EPane::ThreeSliders)
+        CPresetParams::write(mMode, take(), params);
+    else
         showInvalidMode("CWgtPane3SlidersImpl::applyGUIParams");
-    }
     params.listGlobals("in CWgtPane3SlidersImpl::applyGUIParams");
 }
 

@@ -3,7 +3,6 @@
 #include "gui/IWgtPane.h"
 #include "ui_CWgtPaneAdvanced.h"
 
-class CUserParamsPhotoshop;
 
 // The pane of the Advanced mode and of every run through a preset: every
 // enhancement control, in groups. The perceptual/absolute levels, the
@@ -36,6 +35,8 @@ private Q_SLOTS:
     void on_btnFinalTouch_clicked();
 
 private:
-    void showParams(const CUserParamsPhotoshop& params, bool log);
+    // Labels, conversions and colours of every block; with a record, each
+    // block's line of the factory preset's log.
+    void setUpSliders(const CPresetRecord* logged);
     void setExtended(bool extended);
 };

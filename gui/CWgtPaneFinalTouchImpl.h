@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/IWgtPane.h"
+#include "params/CPaneControls.h"
 #include "ui_CWgtPaneFinalTouch.h"
 
 // The pane of mode 15: tone corrections of the Advanced result, levels per
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void on_btnBack_clicked();
 
 private:
+    CSemaroSliderBlockImpl* block(const SPaneSlider& slider) const;
     void mirror(CSemaroSliderBlockImpl* from, CSemaroSliderBlockImpl* to);
     void mirror(CColorPicker* from, CColorPicker* to);
 };

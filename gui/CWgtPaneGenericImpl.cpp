@@ -3,6 +3,8 @@
 #include "Core/CThreadedCore_Semaro.h"
 #include "gui/CColorPicker.h"
 #include "gui/CSemaroSliderBlockImpl.h"
+#include "params/CPaneControls.h"
+#include "presets/CPresetParams.h"
 
 #include <QGridLayout>
 
@@ -39,7 +41,7 @@ CWgtPaneGenericImpl::CWgtPaneGenericImpl(QWidget* parentDialog, EGUIMode mode)
 
     if (mode == GUIMode_ColorFilter) {
         mColorPicker = new CColorPicker(sldrGeneric);
-        mColorPicker->setObjectName(QStringLiteral("colrPickGeneric"));
+        mColorPicker->setObjectName(QString::fromLatin1(CPaneControls::kGenericPicker));
         if (auto* grid = qobject_cast<QGridLayout*>(sldrGeneric->layout()))
             grid->addWidget(mColorPicker, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
         else
@@ -51,15 +53,7 @@ CWgtPaneGenericImpl::CWgtPaneGenericImpl(QWidget* parentDialog, EGUIMode mode)
 
 void CWgtPaneGenericImpl::applyGUIParams(CUserParams& params)
 {
-    if (float* value = mModeParams.singleValueIn(params))
-        *value = static_cast<float>(sldrGeneric->value());
-    if (bool* enabled = mModeParams.singleEnabledIn(params))
-        *enabled = sldrGeneric->isBlockEnabled();
-    if (mColorPicker) {
-        params.mColor_Value_R = static_cast<float>(mColorPicker->red());
-        params.mColor_Value_G = static_cast<float>(mColorPicker->green());
-        params.mColor_Value_B = static_cast<float>(mColorPicker->blue());
-    }
+    CPresetParams::write(mMode, take(), params);
 }
 
 CThreadedCore* CWgtPaneGenericImpl::createThreadedCore(CARGBPlane* in, CARGBPlane* out, QObject* parent)

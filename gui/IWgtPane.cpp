@@ -3,10 +3,14 @@
 #include "gui/CColorPicker.h"
 #include "gui/CColorSchemes.h"
 #include "gui/CSemaroSliderBlockImpl.h"
+#include "params/CPaneControls.h"
+#include "Utility/Log.h"
+#include "Utility/MessageBox.h"
+
+#include <QCheckBox>
 
 namespace {
-// Where a block starts before a mode or preset sets it: the neutral middle.
-constexpr double kStartValue = 500;
+constexpr double kStartValue = CPaneControls::kStartValue;
 } // namespace
 
 IWgtPane::IWgtPane(QWidget* parentDialog, EGUIMode mode)
@@ -47,6 +51,48 @@ void IWgtPane::setupColorPicker(CColorPicker* picker, CSemaroSliderBlockImpl* bl
     connect(picker, &CColorPicker::colorChanged, this, &IWgtPane::colorPickerColorChanged, Qt::UniqueConnection);
     connect(block, &CSemaroSliderBlockImpl::stateChanged, picker, &QWidget::setVisible, Qt::UniqueConnection);
     picker->setVisible(block->isBlockEnabled());
+}
+
+CPresetRecord IWgtPane::take() const
+{
+    CPresetRecord record;
+    for (const CSemaroSliderBlockImpl* block : findChildren<CSemaroSliderBlockImpl*>())
+        record.mSliders.insert(block->objectName(), {block->value(), block->isBlockEnabled()});
+    for (const CColorPicker* picker : findChildren<CColorPicker*>())
+        record.mColorPickers.insert(picker->objectName(), {picker->red(), picker->green(), picker->blue()});
+    for (const QCheckBox* check : findChildren<QCheckBox*>())
+        record.mCheckBoxes.insert(check->objectName(), check->isChecked());
+    return record;
+}
+
+void IWgtPane::applyTo(const CPresetRecord& record)
+{
+    for (auto it = record.mSliders.cbegin(); it != record.mSliders.cend(); ++it) {
+        auto* block = findChild<CSemaroSliderBlockImpl*>(it.key());
+        if (!block) {
+            ShowDebugWarning("Debug Warning", (it.key() + QStringLiteral(", the slider can not be found.")).toStdString());
+            continue;
+        }
+        block->setEnabled(it->enabled);
+        block->setValue(it->value);
+    }
+    for (auto it = record.mColorPickers.cbegin(); it != record.mColorPickers.cend(); ++it) {
+        auto* picker = findChild<CColorPicker*>(it.key());
+        if (!picker) {
+            Log(2, "The color picker for preset (%s) can not be found.", qPrintable(it.key()));
+            continue;
+        }
+        picker->setColor(QColor(it->red, it->green, it->blue));
+    }
+    for (auto it = record.mCheckBoxes.cbegin(); it != record.mCheckBoxes.cend(); ++it) {
+        auto* check = findChild<QCheckBox*>(it.key());
+        if (!check) {
+            ShowDebugWarning("Debug Warning",
+                             (it.key() + QStringLiteral(", the checkbox for this preset can not be found.")).toStdString());
+            continue;
+        }
+        check->setChecked(it.value());
+    }
 }
 
 void IWgtPane::resetAllSliders()

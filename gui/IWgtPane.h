@@ -2,6 +2,7 @@
 
 #include "params/CDisplayConversions.h"
 #include "params/EGUIMode.h"
+#include "presets/CPresetRecord.h"
 
 #include <QColor>
 #include <QString>
@@ -50,6 +51,14 @@ public:
     // The picker's changes reported through this pane; the picker shows only
     // while the block is switched on.
     void setupColorPicker(CColorPicker* picker, CSemaroSliderBlockImpl* block);
+    // What the controls show: every slider block, colour picker and check
+    // box among the pane's descendants, by object name.
+    CPresetRecord take() const;
+    // Sets each control the record names through its own setter, so that
+    // every change is signalled; the others keep what they show. A control
+    // the pane lacks is reported and skipped.
+    void applyTo(const CPresetRecord& record);
+
     // Every slider block of the pane switched off at internal 500.
     void resetAllSliders();
     void resetToFactory(const QString& name);

@@ -1,6 +1,7 @@
 #include "params/CUserParamsPhotoshop.h"
 
 #include "Utility/MessageBox.h"
+#include "params/CModeCatalog.h"
 
 #include <cstddef>
 
@@ -8,41 +9,8 @@ namespace {
 
 const char* modeName(int mode)
 {
-    switch (mode) {
-    case 0: return "Automatic";
-    case 1: return "AutomaticPro";
-    case 2: return "Auto Contrast";
-    case 3: return "Auto Levels";
-    case 4: return "Auto Color";
-    case 5: return "Auto Saturation";
-    case 6: return "Portrait";
-    case 7: return "PortraitPro";
-    case 8: return "Macro";
-    case 9: return "MacroPro";
-    case 10: return "Landscape";
-    case 11: return "LandscapePro";
-    case 12: return "Advanced";
-    case 13: return "Custom";
-    case 14: return "Batch";
-    case 15: return "Final Touch";
-    case 17: return "Smart Sharpness";
-    case 18: return "Smart Blur";
-    case 19: return "Add Illumination";
-    case 20: return "Add Digital Flash";
-    case 21: return "Saturation";
-    case 22: return "Smart Contrast";
-    case 23: return "Smart Brightness";
-    case 24: return "Smart Gamma";
-    case 25: return "B&W Spots Removal";
-    case 26: return "Noise Reduction";
-    case 27: return "Moire Reduction";
-    case 28: return "Temperature";
-    case 29: return "Auto Color";
-    case 30: return "Color Filter";
-    case 32: return "Smart Levels";
-    case 33: return "Adjustments";
-    default: return nullptr;
-    }
+    const CModeCatalog::Mode* m = CModeCatalog::ByNumber(mode);
+    return m ? m->name.c_str() : nullptr;
 }
 
 } // namespace

@@ -20,12 +20,11 @@
 #define SEMARO_EXPORT extern "C" __attribute__((visibility("default")))
 
 // Buttons cross the hook and reach the toolkit's box unchanged.
-constexpr int kBit(int button) { return button; }
-static_assert(kBit(SemaroButtonOk) == kBit(MsgButtonOk) && kBit(SemaroButtonYes) == kBit(MsgButtonYes)
-                  && kBit(SemaroButtonNo) == kBit(MsgButtonNo) && kBit(SemaroButtonCancel) == kBit(MsgButtonCancel),
+static_assert(int(SemaroButtonOk) == int(MsgButtonOk) && int(SemaroButtonYes) == int(MsgButtonYes)
+                  && int(SemaroButtonNo) == int(MsgButtonNo) && int(SemaroButtonCancel) == int(MsgButtonCancel),
               "the hooks' buttons are the seam's");
-static_assert(kBit(MsgButtonOk) == kBit(QMessageBox::Ok) && kBit(MsgButtonYes) == kBit(QMessageBox::Yes)
-                  && kBit(MsgButtonNo) == kBit(QMessageBox::No) && kBit(MsgButtonCancel) == kBit(QMessageBox::Cancel),
+static_assert(int(MsgButtonOk) == int(QMessageBox::Ok) && int(MsgButtonYes) == int(QMessageBox::Yes)
+                  && int(MsgButtonNo) == int(QMessageBox::No) && int(MsgButtonCancel) == int(QMessageBox::Cancel),
               "the seam's buttons are the toolkit's");
 
 namespace {

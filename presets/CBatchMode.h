@@ -1,6 +1,8 @@
 #pragma once
 
-class QWidget;
+#include "presets/CPresetRecord.h"
+
+#include <optional>
 
 // Batch mode: when on, starting the filter replays the last mode with the
 // controls of its last confirmed window, without showing a window. Two
@@ -25,23 +27,19 @@ public:
     int lastBatchMode() const;
     void setLastBatchMode(int mode);
 
-    // A mode that has a pane to replay: 0 to 13, 15, 17 to 30, 32, 33.
+    // A mode the catalogue says batch mode can replay.
     static bool isReplayableMode(int mode);
     bool hasUsableLastMode() const;
 
-    // Called each time the main window is built: SHIFT held turns batch
-    // mode off (with a box saying so), so that a user can always leave it.
-    // Where the platform cannot tell (offscreen, Wayland) the environment
-    // variable SEMARO_BATCH_OFF counts as SHIFT held; it counts everywhere.
-    // True when SHIFT was held.
-    bool checkShiftAtStart();
-    // SHIFT as the platform reports it, or SEMARO_BATCH_OFF.
-    static bool isShiftHeld();
+    // Called each time the main window is built, with whether SHIFT is
+    // held (see CShiftKey): SHIFT held turns batch mode off (with a box
+    // saying so), so that a user can always leave it. Returns shiftHeld.
+    bool checkShiftAtStart(bool shiftHeld);
 
     // The batch preset of a mode: written without asking, read like any
     // preset (nothing happens when none is stored).
-    bool saveBatchPreset(QWidget* pane, int mode);
-    void loadBatchPreset(QWidget* pane, int mode) const;
+    bool saveBatchPreset(int mode, const CPresetRecord& record);
+    std::optional<CPresetRecord> loadBatchPreset(int mode) const;
 
 private:
     CBatchMode() = default;

@@ -1,22 +1,19 @@
 #include "presets/CPresetStore.h"
 
-#include "gui/CColorPicker.h"
-#include "gui/CSemaroSliderBlockImpl.h"
-#include "gui/CWgtPaneAdvancedImpl.h"
+#include "params/CModeCatalog.h"
 #include "params/CUserParamsPhotoshop.h"
+#include "presets/CPresetParams.h"
 #include "presets/SettingsStore.h"
 #include "Utility/Log.h"
 #include "Utility/MessageBox.h"
 
-#include <QCheckBox>
-#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QSettings>
 #include <QVariant>
-#include <QWidget>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -34,7 +31,6 @@ const QString kChecked = QStringLiteral("Checked");
 const QString kBatchPresetName = QStringLiteral("__batchmodesettings__");
 // The mode of a name that is no factory preset: Portrait.
 constexpr int kUnknownFactoryMode = GUIMode_Portrait;
-constexpr int kComponentMax = 255;
 
 const std::string kWarningTitle = "Warning";
 
@@ -58,6 +54,20 @@ void logSkipped(const QString& preset, const QString& kind, const QString& contr
 {
     Log(2, "Preset %s: %s/%s/%s is missing or not a number; the control is left as it is.",
         qPrintable(preset), qPrintable(kind), qPrintable(control), qPrintable(key));
+}
+
+template <class Map>
+Map usableNames(const Map& controls, const char* kind)
+{
+    Map usable;
+    for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
+        if (isGroupName(it.key()))
+            usable.insert(it.key(), it.value());
+        else
+            Log(2, "A %s without a usable object name (\"%s\") is not stored in presets.", kind,
+                qPrintable(it.key()));
+    }
+    return usable;
 }
 
 using Snapshot = QList<QPair<QString, QVariant>>;
@@ -89,20 +99,6 @@ bool commit(QSettings& settings, const QString& group, const Snapshot& before)
     return false;
 }
 
-template <class Control>
-QList<Control*> storableControls(QWidget* pane, const char* kind)
-{
-    QList<Control*> controls;
-    for (Control* control : pane->template findChildren<Control*>()) {
-        if (isGroupName(control->objectName()))
-            controls.append(control);
-        else
-            Log(2, "A %s without a usable object name (\"%s\") is not stored in presets.", kind,
-                qPrintable(control->objectName()));
-    }
-    return controls;
-}
-
 } // namespace
 
 CPresetStore& CPresetStore::instance()
@@ -111,38 +107,36 @@ CPresetStore& CPresetStore::instance()
     return store;
 }
 
+void CPresetStore::setSettingsFile(const QString& path)
+{
+    SettingsStore::FileOverride() = path;
+}
+
+QString CPresetStore::settingsFile()
+{
+    return SettingsStore::Open()->fileName();
+}
+
 QString CPresetStore::batchPresetName() const
 {
     return kBatchPresetName;
 }
 
-const QStringList& CPresetStore::factoryPresetNames()
-{
-    // Index = mode.
-    static const QStringList names = {
-        QStringLiteral("Automatic"),  QStringLiteral("AutomaticPro"), QStringLiteral("AutoContrast"),
-        QStringLiteral("AutoLevels"), QStringLiteral("AutoColor"),    QStringLiteral("AutoSaturation"),
-        QStringLiteral("Portrait"),   QStringLiteral("PortraitPro"),  QStringLiteral("Macro"),
-        QStringLiteral("MacroPro"),   QStringLiteral("Landscape"),    QStringLiteral("LandscapePro"),
-    };
-    return names;
-}
-
 bool CPresetStore::isFactoryMode(int mode) const
 {
-    return mode >= 0 && mode < factoryPresetNames().size();
+    const CModeCatalog::Mode* m = CModeCatalog::ByNumber(mode);
+    return m && m->kind == CModeCatalog::EKind::OneClick;
 }
 
 bool CPresetStore::isFactoryPreset(const QString& name) const
 {
-    return factoryPresetNames().contains(name);
+    return CModeCatalog::ByFactoryPreset(name.toStdString()) != nullptr;
 }
 
 int CPresetStore::modeOfFactoryPreset(const QString& name) const
 {
-    const int mode = factoryPresetNames().indexOf(name);
-    if (mode >= 0)
-        return mode;
+    if (const CModeCatalog::Mode* m = CModeCatalog::ByFactoryPreset(name.toStdString()))
+        return m->number;
     warn("Note:", QStringLiteral("Unknown preset:") + name);
     return kUnknownFactoryMode;
 }
@@ -150,20 +144,21 @@ int CPresetStore::modeOfFactoryPreset(const QString& name) const
 QString CPresetStore::factoryPresetNameOfMode(int mode) const
 {
     if (isFactoryMode(mode))
-        return factoryPresetNames().at(mode);
+        return QString::fromStdString(CModeCatalog::ByNumber(mode)->factoryPreset);
     warn("Note:", QStringLiteral("Unknown preset:%1").arg(mode));
     return QString(QChar(0xFFFF));
 }
 
 QString CPresetStore::modeGroup(int mode) const
 {
-    const QString modeName = QString::fromStdString(CUserParamsPhotoshop::getModeAsString(mode));
-    if (modeName.isEmpty()) {
+    const CModeCatalog::Mode* m = CModeCatalog::ByNumber(mode);
+    if (!m) {
         // "2000/UserPresets//name" would put the preset where a mode belongs.
         Log(2, "Mode %d has no name: it has no presets.", mode);
         return QString();
     }
-    return SettingsStore::Prefix() + QLatin1Char('/') + kUserPresets + QLatin1Char('/') + modeName;
+    return SettingsStore::Prefix() + QLatin1Char('/') + kUserPresets + QLatin1Char('/') +
+           QString::fromStdString(m->name);
 }
 
 QString CPresetStore::presetGroup(int mode, const QString& name) const
@@ -185,9 +180,9 @@ QString CPresetStore::nameProblem(const QString& name, ENameUse use) const
 
 bool CPresetStore::hasAnyPresets() const
 {
-    QSettings settings;
-    settings.beginGroup(SettingsStore::Prefix() + QLatin1Char('/') + kUserPresets);
-    return !settings.childGroups().isEmpty();
+    const auto settings = SettingsStore::Open();
+    settings->beginGroup(SettingsStore::Prefix() + QLatin1Char('/') + kUserPresets);
+    return !settings->childGroups().isEmpty();
 }
 
 QStringList CPresetStore::presetNames(int mode, bool hideBatch) const
@@ -195,9 +190,9 @@ QStringList CPresetStore::presetNames(int mode, bool hideBatch) const
     const QString group = modeGroup(mode);
     if (group.isEmpty())
         return {};
-    QSettings settings;
-    settings.beginGroup(group);
-    QStringList names = settings.childGroups();
+    const auto settings = SettingsStore::Open();
+    settings->beginGroup(group);
+    QStringList names = settings->childGroups();
     if (hideBatch)
         names.removeAll(kBatchPresetName);
     return names;
@@ -208,7 +203,18 @@ bool CPresetStore::presetExists(int mode, const QString& name) const
     return presetNames(mode, true).contains(name);
 }
 
-void CPresetStore::savePreset(QWidget* pane, int mode, const QString& name, bool& saved, bool& isNew, bool ask)
+bool CPresetStore::save(int mode, const QString& name, const CPresetRecord& record)
+{
+    const QString problem = nameProblem(name, ENameUse::User);
+    if (!problem.isEmpty()) {
+        warn(kWarningTitle, problem + QStringLiteral("\nThe preset was not saved."));
+        return false;
+    }
+    return write(mode, name, record);
+}
+
+void CPresetStore::savePreset(int mode, const QString& name, const CPresetRecord& record, bool& saved, bool& isNew,
+                              bool ask)
 {
     saved = false;
     isNew = false;
@@ -217,7 +223,7 @@ void CPresetStore::savePreset(QWidget* pane, int mode, const QString& name, bool
         warn(kWarningTitle, problem + QStringLiteral("\nThe preset was not saved."));
         return;
     }
-    if (!pane || modeGroup(mode).isEmpty())
+    if (modeGroup(mode).isEmpty())
         return;
     if (ask && presetExists(mode, name)) {
         if (!AskYesNo(kWarningTitle, "This preset already exists. Do you want to overwrite it?"))
@@ -225,40 +231,44 @@ void CPresetStore::savePreset(QWidget* pane, int mode, const QString& name, bool
     } else {
         isNew = true;
     }
-    saved = write(pane, mode, name);
+    saved = write(mode, name, record);
 }
 
-bool CPresetStore::write(QWidget* pane, int mode, const QString& name)
+bool CPresetStore::write(int mode, const QString& name, const CPresetRecord& record)
 {
     const QString group = presetGroup(mode, name);
-    if (!pane || group.isEmpty() || !nameProblem(name, ENameUse::Batch).isEmpty())
+    if (group.isEmpty() || !nameProblem(name, ENameUse::Batch).isEmpty())
         return false;
 
-    QSettings settings;
+    const auto store = SettingsStore::Open();
+    QSettings& settings = *store;
     settings.beginGroup(group);
     const Snapshot before = takeSnapshot(settings);
-    // Keys of controls the pane no longer has stay as they are.
+    // Keys of controls the record does not name stay as they are.
     settings.beginGroup(kSliders);
-    for (CSemaroSliderBlockImpl* block : storableControls<CSemaroSliderBlockImpl>(pane, "slider")) {
-        settings.beginGroup(block->objectName());
-        settings.setValue(kValue, block->value());
-        settings.setValue(kEnabled, block->isBlockEnabled());
+    const auto sliders = usableNames(record.mSliders, "slider");
+    for (auto it = sliders.cbegin(); it != sliders.cend(); ++it) {
+        settings.beginGroup(it.key());
+        settings.setValue(kValue, it->value);
+        settings.setValue(kEnabled, it->enabled);
         settings.endGroup();
     }
     settings.endGroup();
     settings.beginGroup(kColorPickers);
-    for (CColorPicker* picker : storableControls<CColorPicker>(pane, "colour picker")) {
-        settings.beginGroup(picker->objectName());
-        settings.setValue(kRed, picker->red());
-        settings.setValue(kGreen, picker->green());
-        settings.setValue(kBlue, picker->blue());
+    const auto pickers = usableNames(record.mColorPickers, "colour picker");
+    for (auto it = pickers.cbegin(); it != pickers.cend(); ++it) {
+        settings.beginGroup(it.key());
+        settings.setValue(kRed, it->red);
+        settings.setValue(kGreen, it->green);
+        settings.setValue(kBlue, it->blue);
         settings.endGroup();
     }
     settings.endGroup();
     settings.beginGroup(kCheckBoxes);
-    for (QCheckBox* check : storableControls<QCheckBox>(pane, "check box")) {
-        settings.beginGroup(check->objectName());
-        settings.setValue(kChecked, check->isChecked());
+    const auto checks = usableNames(record.mCheckBoxes, "check box");
+    for (auto it = checks.cbegin(); it != checks.cend(); ++it) {
+        settings.beginGroup(it.key());
+        settings.setValue(kChecked, it.value());
         settings.endGroup();
     }
     settings.endGroup();
@@ -273,55 +283,44 @@ bool CPresetStore::write(QWidget* pane, int mode, const QString& name)
     return false;
 }
 
-void CPresetStore::loadPreset(QWidget* pane, int mode, const QString& name) const
+std::optional<CPresetRecord> CPresetStore::load(int mode, const QString& name) const
 {
     const QString group = modeGroup(mode);
-    if (!pane || group.isEmpty())
-        return;
-    QSettings settings;
+    if (group.isEmpty())
+        return std::nullopt;
+    const auto store = SettingsStore::Open();
+    QSettings& settings = *store;
     settings.beginGroup(group);
     if (!settings.childGroups().contains(name))
-        return;
+        return std::nullopt;
     settings.beginGroup(name);
 
-    // Each control is read in full before it is set: a control is either
-    // loaded or left as it is, never half.
+    // Each control is read in full: it is either in the record or left out, never half.
+    CPresetRecord record;
     settings.beginGroup(kSliders);
     for (const QString& id : settings.childGroups()) {
-        auto* block = pane->findChild<CSemaroSliderBlockImpl*>(id);
-        if (!block) {
-            ShowDebugWarning("Debug Warning", (id + QStringLiteral(", the slider can not be found.")).toStdString());
-            continue;
-        }
         settings.beginGroup(id);
-        bool enabled = false;
-        double value = 0;
-        const bool enabledOk = SettingsStore::ReadBool(settings.value(kEnabled), enabled);
-        const bool valueOk = SettingsStore::ReadNumber(settings.value(kValue), CSemaroSliderBlockImpl::kMinimum,
-                                                       CSemaroSliderBlockImpl::kMaximum, value);
+        CPresetRecord::SSlider slider;
+        const bool enabledOk = SettingsStore::ReadBool(settings.value(kEnabled), slider.enabled);
+        const bool valueOk = SettingsStore::ReadNumber(settings.value(kValue), CPresetRecord::kValueMin,
+                                                       CPresetRecord::kValueMax, slider.value);
         settings.endGroup();
         if (!enabledOk || !valueOk) {
             logSkipped(name, kSliders, id, enabledOk ? kValue : kEnabled);
             continue;
         }
-        block->setEnabled(enabled);
-        block->setValue(value);
+        record.mSliders.insert(id, slider);
     }
     settings.endGroup();
 
     settings.beginGroup(kColorPickers);
     for (const QString& id : settings.childGroups()) {
-        auto* picker = pane->findChild<CColorPicker*>(id);
-        if (!picker) {
-            Log(2, "The color picker for preset (%s) can not be found.", qPrintable(id));
-            continue;
-        }
         settings.beginGroup(id);
         double rgb[3] = {};
         const QString* keys[3] = {&kRed, &kGreen, &kBlue};
         const QString* bad = nullptr;
         for (int c = 0; c < 3 && !bad; ++c) {
-            if (!SettingsStore::ReadNumber(settings.value(*keys[c]), 0, kComponentMax, rgb[c]))
+            if (!SettingsStore::ReadNumber(settings.value(*keys[c]), 0, CPresetRecord::kComponentMax, rgb[c]))
                 bad = keys[c];
         }
         settings.endGroup();
@@ -329,26 +328,36 @@ void CPresetStore::loadPreset(QWidget* pane, int mode, const QString& name) cons
             logSkipped(name, kColorPickers, id, *bad);
             continue;
         }
-        picker->setColor(QColor(int(std::lround(rgb[0])), int(std::lround(rgb[1])), int(std::lround(rgb[2]))));
+        record.mColorPickers.insert(
+            id, {int(std::lround(rgb[0])), int(std::lround(rgb[1])), int(std::lround(rgb[2]))});
     }
     settings.endGroup();
 
     settings.beginGroup(kCheckBoxes);
     for (const QString& id : settings.childGroups()) {
-        auto* check = pane->findChild<QCheckBox*>(id);
-        if (!check) {
-            ShowDebugWarning("Debug Warning",
-                             (id + QStringLiteral(", the checkbox for this preset can not be found.")).toStdString());
-            continue;
-        }
         bool checked = false;
         if (!SettingsStore::ReadBool(settings.value(id + QLatin1Char('/') + kChecked), checked)) {
             logSkipped(name, kCheckBoxes, id, kChecked);
             continue;
         }
-        check->setChecked(checked);
+        record.mCheckBoxes.insert(id, checked);
     }
     settings.endGroup();
+    return record;
+}
+
+CPresetRecord CPresetStore::chosen(int mode, const QString& name, const CPresetRecord& before) const
+{
+    CPresetRecord record = before;
+    if (const CModeCatalog::Mode* factory = CModeCatalog::ByFactoryPreset(name.toStdString())) {
+        CPresetParams::resetSliders(record);
+        // The Final Touch pane has no factory values of its own: its neutral ones.
+        record.overlay(mode == GUIMode_FinalTouch ? CPresetParams::start(mode)
+                                                  : CPresetParams::factory(factory->number));
+    }
+    if (const std::optional<CPresetRecord> stored = load(mode, name))
+        record.overlay(*stored);
+    return record;
 }
 
 bool CPresetStore::deletePreset(int mode, const QString& name)
@@ -361,7 +370,8 @@ bool CPresetStore::deletePreset(int mode, const QString& name)
     const QString group = presetGroup(mode, name);
     if (group.isEmpty())
         return false;
-    QSettings settings;
+    const auto store = SettingsStore::Open();
+    QSettings& settings = *store;
     settings.beginGroup(group);
     const Snapshot before = takeSnapshot(settings);
     settings.remove(QString());
@@ -373,22 +383,33 @@ bool CPresetStore::deletePreset(int mode, const QString& name)
     return false;
 }
 
+bool CPresetStore::writeFactory(const QStringList& names)
+{
+    for (const QString& name : names) {
+        Log(4, "Writing the factory preset %s.", qPrintable(name));
+        if (!write(GUIMode_Advanced, name, CPresetParams::factory(modeOfFactoryPreset(name))))
+            return false;
+    }
+    return true;
+}
+
 bool CPresetStore::ensureFactoryPresets()
 {
     const QStringList stored = presetNames(GUIMode_Advanced, true);
     QStringList missing;
-    for (const QString& name : factoryPresetNames()) {
-        if (!stored.contains(name))
+    for (const CModeCatalog::Mode& m : CModeCatalog::All()) {
+        const QString name = QString::fromStdString(m.factoryPreset);
+        if (!name.isEmpty() && !stored.contains(name))
             missing.append(name);
     }
-    if (missing.isEmpty())
-        return true;
-    CWgtPaneAdvancedImpl pane(nullptr);
-    for (const QString& name : missing) {
-        Log(4, "Writing the factory preset %s.", qPrintable(name));
-        pane.resetToFactory(name);
-        if (!write(&pane, GUIMode_Advanced, name))
-            return false;
-    }
-    return true;
+    return writeFactory(missing);
+}
+
+bool CPresetStore::restoreFactoryPresets()
+{
+    QStringList all;
+    for (const CModeCatalog::Mode& m : CModeCatalog::All())
+        if (!m.factoryPreset.empty())
+            all.append(QString::fromStdString(m.factoryPreset));
+    return writeFactory(all);
 }

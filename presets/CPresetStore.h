@@ -1,15 +1,18 @@
 #pragma once
 
+#include "presets/CPresetRecord.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QSettings;
-class QWidget;
 
 // Named presets of a pane's controls, one set of names per mode, in the
 // settings store under "2000/UserPresets/<mode name>/<preset name>". A preset
-// holds what the pane's slider blocks, colour pickers and check boxes show,
-// each found among the pane's descendants by its object name:
+// is a record of what the pane's slider blocks, colour pickers and check
+// boxes show, each under its object name:
 //   .../Sliders/<name>/Value, .../Sliders/<name>/Enabled
 //   .../ColorPickers/<name>/Red, Green, Blue
 //   .../CheckBoxes/<name>/Checked
@@ -37,8 +40,6 @@ public:
     // Any other mode: a "Note:" box, and a text holding only U+FFFF, which
     // no preset is named.
     QString factoryPresetNameOfMode(int mode) const;
-    // The twelve, in the order of their modes.
-    static const QStringList& factoryPresetNames();
 
     // Some preset of some mode is stored.
     bool hasAnyPresets() const;
@@ -47,28 +48,39 @@ public:
     // Listed by presetNames(mode, true): the batch preset never exists.
     bool presetExists(int mode, const QString& name) const;
 
-    // Writes the pane's controls under the name. An existing preset is
-    // overwritten only when ask is off or the user answers Yes; isNew is
-    // false only after that Yes. A name the store cannot hold (empty, with a
-    // '/' or '\', the batch preset's) and a store that cannot be written are
-    // reported in a box and give saved = false.
-    void savePreset(QWidget* pane, int mode, const QString& name, bool& saved, bool& isNew, bool ask);
-    // Sets the pane's controls from the stored preset, each through its own
-    // setter so that every change is signalled. A stored value that is no
-    // number is skipped (the control keeps what it shows), a number out of
-    // range is held to the control's range; a control the pane lacks is
-    // reported and skipped. A name that is not stored does nothing.
-    void loadPreset(QWidget* pane, int mode, const QString& name) const;
+    // Writes the record under the name, replacing what the record names and
+    // keeping keys of other controls. A name the store cannot hold (empty,
+    // with a '/' or '\', the batch preset's) and a store that cannot be
+    // written are reported in a box and give false.
+    bool save(int mode, const QString& name, const CPresetRecord& record);
+    // As save, but an existing preset is overwritten only when ask is off or
+    // the user answers Yes; isNew is false only after that Yes.
+    void savePreset(int mode, const QString& name, const CPresetRecord& record, bool& saved, bool& isNew, bool ask);
+    // The stored preset; none when the name is not stored. A stored value
+    // that is no number leaves its control out (the pane keeps what it
+    // shows), a number out of range is held to the range.
+    std::optional<CPresetRecord> load(int mode, const QString& name) const;
+    // What a pane showing before shows once the preset is chosen in the
+    // presets list: a factory name first resets every slider and sets the
+    // factory values, then the stored preset of the name is applied.
+    CPresetRecord chosen(int mode, const QString& name, const CPresetRecord& before) const;
     // Removes the preset with all it holds; true when it is gone. A name
     // that cannot be a preset is refused with a box (deleting the empty name
     // would remove every preset of the mode), and so is the batch preset.
     bool deletePreset(int mode, const QString& name);
 
     // Writes the factory presets that are missing from the Advanced mode,
-    // each from an Advanced pane reset to its factory values; the others are
-    // left alone, so a factory preset the user saved over keeps the user's
-    // values. False when the store could not be written (one box says so).
+    // from their factory records; the others are left alone, so a factory
+    // preset the user saved over keeps the user's values. False when the
+    // store could not be written (one box says so).
     bool ensureFactoryPresets();
+    // Writes all twelve again from their factory records.
+    bool restoreFactoryPresets();
+
+    // The settings file every later operation reads and writes (the batch
+    // switches too); empty: the program's own (the default settings store).
+    static void setSettingsFile(const QString& path);
+    static QString settingsFile();
 
 private:
     friend class CBatchMode;
@@ -83,5 +95,6 @@ private:
     QString presetGroup(int mode, const QString& name) const;
     QString modeGroup(int mode) const;
     // Writes without asking; a store that cannot be written is reported.
-    bool write(QWidget* pane, int mode, const QString& name);
+    bool write(int mode, const QString& name, const CPresetRecord& record);
+    bool writeFactory(const QStringList& names);
 };

@@ -5,11 +5,13 @@
 // user interface under the version prefix, and checked reading of what a
 // user or another program may have written there.
 
+#include <QSettings>
 #include <QString>
 #include <QVariant>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace SettingsStore {
 
@@ -25,6 +27,21 @@ inline QString Prefix()
 inline QString GuiGroup()
 {
     return Prefix() + QStringLiteral("/GUI/");
+}
+
+// The file the presets and the batch switches are read from and written
+// to; empty: the default settings store. The command-line tool names one.
+inline QString& FileOverride()
+{
+    static QString path;
+    return path;
+}
+
+// The settings store of the presets and the batch switches.
+inline std::unique_ptr<QSettings> Open()
+{
+    const QString& path = FileOverride();
+    return path.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 // A stored number: a finite number held to lo..hi. False for a missing

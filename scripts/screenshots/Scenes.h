@@ -14,3 +14,4 @@ void sceneMainWindow(const CScreenshot& shot);
 void sceneProcessingWindow(const CScreenshot& shot);
 void sceneFinalTouch(const CScreenshot& shot);
 void sceneOneClickProgress(const CScreenshot& shot);
+void scenePresetsList(const CScreenshot& shot);

@@ -33,6 +33,7 @@ const SScene kScenes[] = {
     {"processing", sceneProcessingWindow},
     {"finaltouch", sceneFinalTouch},
     {"oneclick", sceneOneClickProgress},
+    {"presets", scenePresetsList},
 };
 
 } // namespace

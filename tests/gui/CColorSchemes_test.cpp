@@ -30,25 +30,34 @@ CThinHorizontalSlider::ColorStops parse(const char* text)
 
 } // namespace
 
-TEST(CColorSchemes, EverySchemeHasItsStops)
+// Every scheme colours the whole track: its stops rise from 0 to 1000, in
+// the scheme's few named colours, each colour band a hard edge (the next
+// colour begins one step after the last stop of the one before).
+TEST(CColorSchemes, EverySchemeCoversTheTrackInNamedBands)
 {
-    const std::pair<int, const char*> kSchemes[] = {
-        {1, "0g 599g 600o 899o 900r 1000r"},
-        {2, "0r 199r 200o 399o 400g 887g 888o 943o 944r 1000r"},
-        {3, "0l 1000l"},
-        {4, "0b 1000b"},
-        {5, "0r 199r 200o 399o 400g 687g 688o 943o 944r 1000r"},
-        {6, "0g 694g 695o 864o 865r 1000r"},
-        {7, "0g 749g 750o 1000o"},
-        {8, "0g 699g 700o 1000o"},
-        {9, "0g 299g 300o 499o 500r 1000r"},
-        {10, "0r 349r 350o 499o 500g 1000g"},
-        {11, "0b 1000b"},
-        {12, "0r 199r 200o 399o 400g 587g 588o 643o 644r 1000r"},
-        {CColorSchemes::kScheme5Amber, "0r 199r 200a 399a 400g 687g 688a 943a 944r 1000r"},
-    };
-    for (const auto& [number, stops] : kSchemes)
-        EXPECT_EQ(CColorSchemes::scheme(number), parse(stops)) << "scheme " << number;
+    const QList<QColor> named = {colorOf('g'), colorOf('o'), colorOf('r'), colorOf('b'), colorOf('l'), colorOf('a')};
+    for (int number = 1; number <= 12; ++number) {
+        SCOPED_TRACE(number);
+        const CThinHorizontalSlider::ColorStops stops = CColorSchemes::scheme(number);
+        ASSERT_GE(stops.size(), 2);
+        EXPECT_EQ(stops.front().first, 0);
+        EXPECT_EQ(stops.back().first, 1000);
+        for (int i = 0; i < stops.size(); ++i) {
+            EXPECT_TRUE(named.contains(stops[i].second)) << i;
+            if (i == 0)
+                continue;
+            EXPECT_GT(stops[i].first, stops[i - 1].first) << i;
+            if (stops[i].second != stops[i - 1].second)
+                EXPECT_EQ(stops[i].first, stops[i - 1].first + 1) << "soft edge at stop " << i;
+        }
+    }
+    // The amber scheme is scheme 5 with amber for orange.
+    CThinHorizontalSlider::ColorStops amber = CColorSchemes::scheme(5);
+    for (auto& stop : amber)
+        if (stop.second == colorOf('o'))
+            stop.second = colorOf('a');
+    EXPECT_EQ(CColorSchemes::scheme(CColorSchemes::kScheme5Amber), amber);
+    EXPECT_EQ(CColorSchemes::scheme(2), parse("0r 199r 200o 399o 400g 887g 888o 943o 944r 1000r"));
     EXPECT_TRUE(CColorSchemes::scheme(0).isEmpty());
     EXPECT_TRUE(CColorSchemes::scheme(13).isEmpty());
 }

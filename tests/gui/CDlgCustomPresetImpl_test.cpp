@@ -4,6 +4,7 @@
 #include "gui/CDlgCustomPresetImpl.h"
 #include "gui/CHelpBrowser.h"
 #include "gui/CWgtPaneAdvancedImpl.h"
+#include "params/CModeCatalog.h"
 #include "presets/CPresetStore.h"
 
 #include <QSettings>
@@ -32,7 +33,10 @@ TEST_F(CustomPresetChooser, ListsTheStoredPresetsAndKeepsTheChoice)
     for (int i = 0; i < chooser.lstBxPreset->count(); ++i)
         listed.append(chooser.lstBxPreset->itemText(i));
     listed.sort();
-    QStringList factory = CPresetStore::factoryPresetNames();
+    QStringList factory;
+    for (const CModeCatalog::Mode& m : CModeCatalog::All())
+        if (!m.factoryPreset.empty())
+            factory.append(QString::fromStdString(m.factoryPreset));
     factory.sort();
     EXPECT_EQ(listed, factory);
     EXPECT_TRUE(boxes.shown.empty());

@@ -197,8 +197,8 @@ TEST_F(MainWindowTest, WhatEachEndOfTheProcessingWindowLeadsTo)
         // run, a cancelled preset chooser: the window ended unconfirmed.
         {"not confirmed", [](EGUIMode) { return false; }, false, ""},
         {"failure",
-         [](EGUIMode) -> bool { throw CGenericEx("There are no custom preset to load.", "test", 1); }, false,
-         "There are no custom preset to load."},
+         [](EGUIMode) -> bool { throw CGenericEx("There are no custom presets to load.", "test", 1); }, false,
+         "There are no custom presets to load."},
         {"failure with a root cause",
          [](EGUIMode) -> bool {
              try {

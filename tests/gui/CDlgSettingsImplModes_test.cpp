@@ -107,7 +107,8 @@ TEST_F(ProcessingWindowModes, FinalTouchRoundTrip)
         qobject_cast<CWgtPaneFinalTouchImpl*>(w.pane())->btnBack->click();
         ASSERT_EQ(w.mode(), GUIMode_Advanced);
         QCoreApplication::processEvents();
-        EXPECT_EQ(w.lstBxPreset->currentText(), "Portrait");
+        // The unsaved change is back, and marked.
+        EXPECT_EQ(w.lstBxPreset->currentText(), "Portrait *");
         EXPECT_EQ(slider(w.pane(), "sldrSaturation")->value(), 800);
         EXPECT_FALSE(w.chkBxAutoRefresh->isChecked());
         EXPECT_TRUE(w.frmPresets->isVisible());
@@ -199,7 +200,7 @@ TEST_F(ProcessingWindowModes, CustomRunsTheChosenPreset)
         saturate(pane);
         bool saved = false;
         bool isNew = false;
-        CPresetStore::instance().savePreset(&pane, GUIMode_Advanced, "Mine", saved, isNew, true);
+        CPresetStore::instance().savePreset(GUIMode_Advanced, "Mine", pane.take(), saved, isNew, true);
         ASSERT_TRUE(saved);
     }
     const auto reference = SemaroReference(*photo.original, AdvancedRecord("Mine"));
@@ -250,7 +251,7 @@ TEST_F(ProcessingWindowModes, BatchReplaysTheLastModeWithItsBatchPreset)
             CWgtPaneAdvancedImpl advanced(nullptr);
             advanced.resetToFactory("Landscape");
             saturate(advanced);
-            ASSERT_TRUE(batch.saveBatchPreset(&advanced, GUIMode_Advanced));
+            ASSERT_TRUE(batch.saveBatchPreset(GUIMode_Advanced, advanced.take()));
             const auto advancedResult = SemaroReference(*run.original, AdvancedRecord("Landscape", saturate));
             if (lastMode == GUIMode_Advanced)
                 reference = std::make_unique<CARGBPlane>(*advancedResult, "reference");
@@ -258,13 +259,13 @@ TEST_F(ProcessingWindowModes, BatchReplaysTheLastModeWithItsBatchPreset)
                 CWgtPaneFinalTouchImpl touch(nullptr);
                 touch.resetToFactory("Automatic");
                 brighten(touch);
-                ASSERT_TRUE(batch.saveBatchPreset(&touch, GUIMode_FinalTouch));
+                ASSERT_TRUE(batch.saveBatchPreset(GUIMode_FinalTouch, touch.take()));
                 reference = FinalTouchReference(*advancedResult, finalTouchRecord(brighten));
             }
             if (lastMode == GUIMode_Adjustments) {
                 CWgtPane3SlidersImpl adjustments(nullptr, GUIMode_Adjustments);
                 slider(&adjustments, "sldr1")->setValue(700);
-                ASSERT_TRUE(batch.saveBatchPreset(&adjustments, GUIMode_Adjustments));
+                ASSERT_TRUE(batch.saveBatchPreset(GUIMode_Adjustments, adjustments.take()));
                 CUserParamsPhotoshop params(GUIMode_Adjustments);
                 adjustments.applyGUIParams(params);
                 reference = SemaroReference(*run.original, params);

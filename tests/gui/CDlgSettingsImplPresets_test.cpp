@@ -9,12 +9,14 @@
 #include "gui/CSemaroSliderBlockImpl.h"
 #include "gui/CWgtPaneAdvancedImpl.h"
 #include "gui/IWgtPane.h"
+#include "params/CModeCatalog.h"
 #include "presets/CPresetStore.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,7 +54,7 @@ void storeUserPreset(const char* name, double saturation)
     setSaturation(&pane, saturation);
     bool saved = false;
     bool isNew = false;
-    CPresetStore::instance().savePreset(&pane, GUIMode_Advanced, name, saved, isNew, false);
+    CPresetStore::instance().savePreset(GUIMode_Advanced, name, pane.take(), saved, isNew, false);
     ASSERT_TRUE(saved);
 }
 
@@ -91,7 +93,7 @@ TEST_F(ProcessingWindowPresets, RevertRestoresTheStoredOrTheFactoryValues)
         boxes.answers = {MsgButtonNo};
         w.btnRevertPreset->click();
         EXPECT_TRUE(boxes.showed("Warning",
-                                 "By reverting the profile, you will\nloose the changes you have made. Proceed?"));
+                                 "By reverting the profile, you will\nlose the changes you have made. Proceed?"));
         EXPECT_EQ(saturationOf(w.pane()), 300);
         boxes.answers = {MsgButtonYes};
         w.btnRevertPreset->click();
@@ -127,7 +129,8 @@ TEST_F(ProcessingWindowPresets, SaveStoresUnderTheNameAskedAndOverwritesOnlyOnYe
         w.btnSavePreset->click();
         EXPECT_EQ(proposed, "Automatic");
         EXPECT_EQ(w.lstBxPreset->currentText(), "Fresh");
-        EXPECT_EQ(w.lstBxPreset->findText("Fresh"), w.lstBxPreset->count() - 1);
+        // Last of the presets, before the separator and the restore entry.
+        EXPECT_EQ(w.lstBxPreset->findText("Fresh"), w.lstBxPreset->count() - 3);
         EXPECT_EQ(saturationOf(w.pane()), 640);
         EXPECT_EQ(storedSaturation("Fresh"), 640);
 
@@ -138,7 +141,7 @@ TEST_F(ProcessingWindowPresets, SaveStoresUnderTheNameAskedAndOverwritesOnlyOnYe
         w.btnSavePreset->click();
         EXPECT_TRUE(boxes.showed("Warning", "This preset already exists. Do you want to overwrite it?"));
         EXPECT_EQ(storedSaturation("Mine"), 810);
-        EXPECT_EQ(w.lstBxPreset->currentText(), "Fresh");
+        EXPECT_EQ(w.lstBxPreset->currentText(), "Fresh *");
         EXPECT_EQ(w.lstBxPreset->count(), entries);
         EXPECT_EQ(saturationOf(w.pane()), 650);
 
@@ -164,7 +167,7 @@ TEST_F(ProcessingWindowPresets, DeleteRefusesFactoryPresetsAndRemovesUserOnes)
         const int entries = w.lstBxPreset->count();
         w.btnDeletePreset->click();
         EXPECT_TRUE(boxes.showed("Warning",
-                                 "The current preset cannot be deleted, since it's one of the factory presets."));
+                                 "The current preset cannot be deleted, since it is one of the factory presets."));
         EXPECT_EQ(w.lstBxPreset->count(), entries);
         EXPECT_TRUE(CPresetStore::instance().presetExists(GUIMode_Advanced, "Automatic"));
 
@@ -261,4 +264,125 @@ TEST_F(ProcessingWindowPresets, StaleSelectedPresetFallsBackToAutomatic)
         EXPECT_EQ(w.lstBxPreset->currentText(), "Automatic");
         EXPECT_EQ(saturationOf(w.pane()), factorySaturation("Automatic"));
     });
+}
+
+// A factory preset is what a one-click button runs: saving over one is
+// refused with a box that says so and offers a free name, which the name
+// dialog then proposes.
+TEST_F(ProcessingWindowPresets, SavingUnderAFactoryNameIsRefusedAndAnotherNameOffered)
+{
+    QStringList proposed;
+    QStringList answers = {"Automatic", "Automatic 2"};
+    CDlgSettingsImpl::setPresetNameAsker([&](QWidget*, const QString& p, QString& name) {
+        proposed.append(p);
+        if (answers.isEmpty())
+            return false;
+        name = answers.takeFirst();
+        return true;
+    });
+    const double before = storedSaturation("Automatic");
+    CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+    RunInteractive(w, [&] {
+        select(w, "Automatic");
+        setSaturation(w.pane(), 640);
+        w.btnSavePreset->click();
+    });
+    EXPECT_EQ(proposed, QStringList({"Automatic", "Automatic 2"}));
+    EXPECT_TRUE(boxes.showed("Warning", "\"Automatic\" is one of the factory presets, which the one-click modes run: "
+                                        "it cannot be saved over.\nChoose another name, for example \"Automatic 2\"."));
+    EXPECT_EQ(storedSaturation("Automatic"), before);
+    EXPECT_EQ(storedSaturation("Automatic 2"), 640);
+}
+
+// The current entry carries a mark while the controls differ from what it
+// set; choosing another one then asks, and No keeps both the entry and the
+// controls.
+TEST_F(ProcessingWindowPresets, UnsavedChangesAreMarkedAndAskedAboutBeforeAnotherPreset)
+{
+    CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+    RunInteractive(w, [&] {
+        select(w, "Mine");
+        EXPECT_EQ(w.lstBxPreset->currentText(), "Mine");
+        setSaturation(w.pane(), 300);
+        EXPECT_EQ(w.lstBxPreset->currentText(), "Mine *");
+        setSaturation(w.pane(), 810);
+        EXPECT_EQ(w.lstBxPreset->currentText(), "Mine");
+
+        setSaturation(w.pane(), 300);
+        boxes.answers = {MsgButtonNo};
+        select(w, "Portrait");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "The controls differ from the preset \"Mine\".\nBy choosing another preset, "
+                                       "you will lose the changes you have made. Proceed?");
+        EXPECT_EQ(w.lstBxPreset->currentText(), "Mine *");
+        EXPECT_EQ(saturationOf(w.pane()), 300);
+
+        boxes.answers = {MsgButtonYes};
+        select(w, "Portrait");
+        EXPECT_EQ(w.lstBxPreset->currentText(), "Portrait");
+        EXPECT_EQ(saturationOf(w.pane()), 820);
+        // Without changes nothing is asked.
+        select(w, "Mine");
+        EXPECT_EQ(boxes.shown.size(), 2u);
+    });
+    // The stored name carries no mark.
+    EXPECT_EQ(QSettings().value(kWindow + "selectedPreset").toString(), "Mine");
+}
+
+// "Restore factory presets" asks once and rewrites the twelve: Automatic
+// saved over (as older versions allowed) runs the one-click Automatic's
+// record again, and OK gives its bits.
+TEST_F(ProcessingWindowPresets, RestoreBringsTheFactoryPresetsBack)
+{
+    storeUserPreset("Automatic", 999);
+    CUserParamsPhotoshop automatic;
+    ASSERT_EQ(CModeCatalog::MakeParams("Automatic", nullptr, automatic), "");
+    const auto reference = SemaroReference(*photo.original, automatic);
+
+    CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+    RunInteractive(w, [&] {
+        select(w, "Automatic");
+        EXPECT_EQ(saturationOf(w.pane()), 999);
+        const int restore = w.lstBxPreset->findText("Restore factory presets");
+        ASSERT_EQ(restore, w.lstBxPreset->count() - 1);
+        boxes.answers = {MsgButtonNo};
+        w.lstBxPreset->setCurrentIndex(restore);
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(w.lstBxPreset->currentText(), "Automatic");
+        EXPECT_EQ(storedSaturation("Automatic"), 999);
+
+        boxes.answers = {MsgButtonYes};
+        w.lstBxPreset->setCurrentIndex(restore);
+        EXPECT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(w.lstBxPreset->currentText(), "Automatic");
+        EXPECT_EQ(saturationOf(w.pane()), factorySaturation("Automatic"));
+        w.btnOK->click();
+    });
+    EXPECT_TRUE(w.finalRun());
+    EXPECT_EQ(PlaneDifference(*photo.out, *reference), "");
+    EXPECT_EQ(storedSaturation("Portrait"), factorySaturation("Portrait"));
+    EXPECT_EQ(storedSaturation("Mine"), 810);
+}
+
+// The stored selection is put back once the window is up; a preset the
+// user chose before that stays chosen, with the changes made to it.
+TEST_F(ProcessingWindowPresets, AChoiceBeforeTheStatesAreRestoredStays)
+{
+    QSettings().setValue(kWindow + "selectedPreset", "Portrait");
+    CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+    bool checked = false;
+    QTimer::singleShot(0, &w, [&] {
+        // Not yet restored: the list shows its first entry.
+        select(w, "Mine");
+        setSaturation(w.pane(), 300);
+        QTimer::singleShot(0, &w, [&] {
+            EXPECT_EQ(w.lstBxPreset->currentText(), "Mine *");
+            EXPECT_EQ(saturationOf(w.pane()), 300);
+            checked = true;
+            w.reject();
+        });
+    });
+    w.changeMode(GUIMode_Advanced);
+    w.exec();
+    EXPECT_TRUE(checked);
 }

@@ -250,8 +250,6 @@ TEST(CWgtPaneFinalTouchImpl, PresetEntryReturnButtonAndLog)
     ASSERT_EQ(modes.count(), 1);
     EXPECT_EQ(modes.at(0).at(0).value<EGUIMode>(), GUIMode_Advanced);
 
-    LogCapture log;
     pane.sldrAbsColorFilter->setEnabled(true);
-    applied(pane);
-    EXPECT_TRUE(log.hasLine("TMP: params.mSliderParams.mColor_Touch_Enabled 1."));
+    EXPECT_TRUE(applied(pane).mColor_Touch_Enabled);
 }

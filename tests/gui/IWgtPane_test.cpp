@@ -1,4 +1,8 @@
+#include "PlaneFixture.h"
+#include "ProcessingWindowFixture.h"
+
 #include "gui/CColorPicker.h"
+#include "gui/CDlgSettingsImpl.h"
 #include "gui/CSemaroSliderBlockImpl.h"
 #include "gui/CWgtPane3SlidersImpl.h"
 #include "gui/CWgtPaneAdvancedImpl.h"
@@ -37,26 +41,32 @@ const PaneKind kPanes[] = {
 
 } // namespace
 
-TEST(IWgtPane, EachPaneHasItsFlagsAndDriver)
+// What each pane makes of the window: the presets bar only for the
+// Advanced controls, auto-refresh on only for Final Touch, and Final Touch
+// working on the result the window holds (its driver's starting image is
+// the output plane, not the original).
+TEST(IWgtPane, EachPaneSetsUpTheWindowForItsWork)
 {
-    CARGBPlane in(4, 3, "in"), out(4, 3, "out");
     for (const PaneKind& k : kPanes) {
         SCOPED_TRACE(k.name);
-        QWidget window;
-        IWgtPane* pane = k.make(&window);
-        EXPECT_EQ(pane->parentDialog(), &window);
-        EXPECT_EQ(pane->parentWidget(), &window);
-        EXPECT_EQ(pane->mode(), k.mode);
-        EXPECT_EQ(pane->usesPresets(), k.usesPresets);
-        EXPECT_EQ(pane->autoRefresh(), k.autoRefresh);
-        EXPECT_EQ(pane->worksOnResult(), k.worksOnResult);
-
-        QObject owner;
-        CThreadedCore* core = pane->createThreadedCore(&in, &out, &owner);
-        ASSERT_NE(core, nullptr);
-        EXPECT_EQ(core->parent(), &owner);
-        EXPECT_EQ(qobject_cast<CThreadedCore_FinalTouch*>(core) != nullptr, k.finalTouchCore);
-        EXPECT_EQ(qobject_cast<CThreadedCore_Semaro*>(core) != nullptr, !k.finalTouchCore);
+        ClearSettings();
+        SPhoto photo;
+        // A result unlike the original.
+        for (int i = 0; i < photo.out->mWidth * photo.out->mHeight; ++i)
+            photo.out->mRed[i] = static_cast<uint8_t>(255 - photo.out->mRed[i]);
+        CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+        w.changeMode(k.mode);
+        ASSERT_EQ(w.mode(), k.mode);
+        EXPECT_EQ(w.pane()->parentDialog(), &w);
+        EXPECT_EQ(w.frmPresets->isVisibleTo(&w), k.usesPresets);
+        EXPECT_EQ(w.chkBxAutoRefresh->isChecked(), k.autoRefresh);
+        auto* touch = qobject_cast<CThreadedCore_FinalTouch*>(w.core());
+        EXPECT_EQ(touch != nullptr, k.finalTouchCore);
+        EXPECT_EQ(qobject_cast<CThreadedCore_Semaro*>(w.core()) != nullptr, !k.finalTouchCore);
+        EXPECT_EQ(PlaneDifference(*photo.in, k.worksOnResult ? *photo.out : *photo.original), "");
+        if (touch) {
+            EXPECT_EQ(PlaneDifference(touch->original(), *photo.out), "");
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -63,7 +65,12 @@ TEST(CUserParams, FreshHistogramDumpIsHeaderAndZeros)
 
 TEST(CUserParams, DumpToAnUnwritablePathDoesNothing)
 {
-    CUserParams().dumpHistograms("/nonexistent-folder/h.txt");
+    const std::string folder = "/nonexistent-folder";
+    const std::string path = folder + "/h.txt";
+    CUserParams().dumpHistograms(path.c_str());
+    // Neither the file nor its folder is made.
+    EXPECT_NE(::access(folder.c_str(), F_OK), 0);
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
 }
 
 TEST(CUserParams, ListingHasTheExactLabelsInOrder)

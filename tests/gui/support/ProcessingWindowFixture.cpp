@@ -48,7 +48,8 @@ CUserParamsPhotoshop AdvancedRecord(const QString& preset, const std::function<v
     CPresetStore& store = CPresetStore::instance();
     if (store.isFactoryPreset(preset))
         pane.resetToFactory(preset);
-    store.loadPreset(&pane, GUIMode_Advanced, preset);
+    if (const std::optional<CPresetRecord> stored = store.load(GUIMode_Advanced, preset))
+        pane.applyTo(*stored);
     if (change)
         change(pane);
     CUserParamsPhotoshop params(GUIMode_Advanced);

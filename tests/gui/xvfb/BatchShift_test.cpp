@@ -1,5 +1,6 @@
 // SHIFT held on the real keyboard, as the X server reports it to a program
 // that has no window yet: the start of a batch run reads it every time.
+#include "gui/CShiftKey.h"
 #include "presets/CBatchMode.h"
 
 #include "MessageBoxRecorder.h"
@@ -41,21 +42,21 @@ TEST(BatchShift, HeldShiftTurnsBatchModeOffAndReleasedShiftDoesNot)
     CBatchMode& batch = CBatchMode::instance();
     MessageBoxRecorder boxes;
     batch.setBatchModeEnabled(true);
-    ASSERT_FALSE(CBatchMode::isShiftHeld());
+    ASSERT_FALSE(CShiftKey::isHeld());
 
     ShiftKey shift;
     ASSERT_TRUE(shift.down());
-    ASSERT_TRUE(QTest::qWaitFor([] { return CBatchMode::isShiftHeld(); }));
-    EXPECT_TRUE(batch.checkShiftAtStart());
+    ASSERT_TRUE(QTest::qWaitFor([] { return CShiftKey::isHeld(); }));
+    EXPECT_TRUE(batch.checkShiftAtStart(CShiftKey::isHeld()));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Batch mode is now off.");
     EXPECT_FALSE(batch.isBatchModeEnabled());
 
     // The next start, SHIFT released: batch mode stays as the user set it.
     ASSERT_TRUE(shift.up());
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CBatchMode::isShiftHeld(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CShiftKey::isHeld(); }));
     batch.setBatchModeEnabled(true);
-    EXPECT_FALSE(batch.checkShiftAtStart());
+    EXPECT_FALSE(batch.checkShiftAtStart(CShiftKey::isHeld()));
     EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(batch.isBatchModeEnabled());
 }

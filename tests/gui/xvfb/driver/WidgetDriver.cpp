@@ -10,6 +10,9 @@
 //   menu TEXT                  choose the entry TEXT of the open pop-up menu
 //   key WINDOW KEY             press KEY (Escape, Return, Space) in the window
 //   box BUTTON                 answer the message box on top (ok, yes, no)
+//   type WINDOW/BLOCK TEXT     type TEXT into the slider block's value box, then Return
+//   dclick WINDOW/BLOCK        double-click the slider block's label (switches it)
+//   input TEXT                 type TEXT into the text input dialog on top, then Return
 // SEMARO_DRIVER_LOG names a file that gets one line per window shown
 // ("shown NAME: TITLE"), per message box ("box TITLE: TEXT [rich|plain]
 // parent=NAME") and per step done ("done STEP").
@@ -18,8 +21,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -177,7 +184,40 @@ private:
             if (!button)
                 return false;
             done(step);
+            mAnswered = box;
             button->click();
+            return false;
+        }
+        if (verb == QLatin1String("type")) {
+            auto* block = widgetAt<QWidget>(target);
+            auto* edit = block ? block->findChild<QLineEdit*>() : nullptr;
+            if (!edit || !edit->isVisible() || !edit->isEnabled())
+                return false;
+            done(step);
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, rest);
+            QTest::keyClick(edit, Qt::Key_Return);
+            return true;
+        }
+        if (verb == QLatin1String("dclick")) {
+            auto* block = widgetAt<QWidget>(target);
+            QWidget* label = block ? block->findChild<QLabel*>() : nullptr;
+            if (!label || !label->isVisible())
+                return false;
+            done(step);
+            QTest::mouseDClick(label, Qt::LeftButton);
+            return true;
+        }
+        if (verb == QLatin1String("input")) {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            auto* edit = dialog && dialog->isVisible() ? dialog->findChild<QLineEdit*>() : nullptr;
+            if (!edit)
+                return false;
+            done(step);
+            edit->selectAll();
+            QTest::keyClicks(edit, step.section(QLatin1Char(' '), 1));
+            QTest::keyClick(edit, Qt::Key_Return);
             return true;
         }
         write(QStringLiteral("unknown step ") + step);
@@ -193,6 +233,10 @@ private:
 
     void tryStep()
     {
+        // The code that asked goes on with the answer before the next step,
+        // as it would for a user: the next step waits until the box is gone.
+        if (mAnswered)
+            return;
         // A step's action may run a window's own loop, inside which this is
         // called again and goes on with the next steps: a step counts as
         // done before it acts, so each acts once, in order.
@@ -204,6 +248,7 @@ private:
     QStringList mSteps;
     int mNext = 0;
     bool mTryQueued = false;
+    QPointer<QMessageBox> mAnswered;
     QFile mLog;
     QTimer mTimer;
 };

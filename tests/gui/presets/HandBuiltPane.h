@@ -5,6 +5,9 @@
 
 #include "gui/CColorPicker.h"
 #include "gui/CSemaroSliderBlockImpl.h"
+#include "gui/IWgtPane.h"
+#include "params/CModeCatalog.h"
+#include "presets/CPresetStore.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -39,9 +42,40 @@ struct PaneState
 const PaneState kStateA{250.5, false, 1000, true, QColor(12, 34, 56), true};
 const PaneState kStateB{7, true, 0, false, QColor(200, 100, 0), false};
 
+// A pane with no controls of its own: takes and applies records like any.
+class CTestPane : public IWgtPane
+{
+public:
+    CTestPane() : IWgtPane(nullptr, GUIMode_Advanced) {}
+    void applyGUIParams(CUserParams&) override {}
+    CThreadedCore* createThreadedCore(CARGBPlane*, CARGBPlane*, QObject*) override { return nullptr; }
+};
+
+// The twelve, in the order of their modes.
+inline QStringList FactoryPresetNames()
+{
+    QStringList names;
+    for (const CModeCatalog::Mode& m : CModeCatalog::All())
+        if (!m.factoryPreset.empty())
+            names.append(QString::fromStdString(m.factoryPreset));
+    return names;
+}
+
+// What the pane shows, and the stored preset put into it.
+inline CPresetRecord Take(QWidget* pane)
+{
+    return qobject_cast<IWgtPane*>(pane)->take();
+}
+
+inline void LoadInto(QWidget* pane, int mode, const QString& name)
+{
+    if (const std::optional<CPresetRecord> stored = CPresetStore::instance().load(mode, name))
+        qobject_cast<IWgtPane*>(pane)->applyTo(*stored);
+}
+
 struct HandBuiltPane
 {
-    QWidget pane;
+    CTestPane pane;
     QWidget* group;  // stands for a group box or a tab
     CSemaroSliderBlockImpl* sharp;
     CSemaroSliderBlockImpl* noise;

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kAdvanced = 12;
-constexpr int kSharpness = 17;  // "Smart Sharpness"
+constexpr int kAdvanced = GUIMode_Advanced;
+constexpr int kSharpness = GUIMode_SmartSharpness;
 const QString kAdvancedGroup = "2000/UserPresets/Advanced/";
 
 std::string str(const QString& s)
@@ -63,7 +63,7 @@ protected:
     {
         bool saved = false;
         bool fresh = false;
-        store.savePreset(on, mode, name, saved, fresh, ask);
+        store.savePreset(mode, name, Take(on), saved, fresh, ask);
         if (isNew)
             *isNew = fresh;
         return saved;
@@ -105,7 +105,7 @@ TEST_F(PresetStoreTest, RoundTripRestoresEveryControlUnderItsKeys)
     QSignalSpy noiseValue(pane.noise, &CSemaroSliderBlockImpl::valueChanged);
     QSignalSpy color(pane.picker, &CColorPicker::colorChanged);
     QSignalSpy checked(pane.check, &QCheckBox::toggled);
-    store.loadPreset(&pane.pane, kAdvanced, "Mine");
+    LoadInto(&pane.pane, kAdvanced, "Mine");
     EXPECT_EQ(pane.state(), kStateA);
     // Every control reports its change, so that the previews go stale.
     EXPECT_EQ(sharpValue.count(), 1);
@@ -131,7 +131,7 @@ TEST_F(PresetStoreTest, HandWrittenFileWithAnEscapedNameLoads)
     EXPECT_EQ(str(store.presetNames(kAdvanced, true)), "my 50%");
     EXPECT_TRUE(store.presetExists(kAdvanced, "my 50%"));
     pane.set(kStateB);
-    store.loadPreset(&pane.pane, kAdvanced, "my 50%");
+    LoadInto(&pane.pane, kAdvanced, "my 50%");
     EXPECT_EQ(pane.state(), (PaneState{333.5, false, 12, true, QColor(1, 2, 3), true}));
 }
 
@@ -163,7 +163,7 @@ TEST_F(PresetStoreTest, OverwriteActsOnlyOnYes)
         EXPECT_EQ(boxes.boxes[0].title, "Warning");
         EXPECT_EQ(boxes.boxes[0].text, "This preset already exists. Do you want to overwrite it?");
         EXPECT_EQ(boxes.boxes[0].buttons, MsgButtonYes | MsgButtonNo);
-        store.loadPreset(&pane.pane, kAdvanced, "Mine");
+        LoadInto(&pane.pane, kAdvanced, "Mine");
         EXPECT_EQ(pane.state(), k.overwritten ? kStateB : kStateA);
     }
 
@@ -176,7 +176,7 @@ TEST_F(PresetStoreTest, OverwriteActsOnlyOnYes)
     EXPECT_TRUE(isNew);
     EXPECT_TRUE(boxes.boxes.empty());
     pane.set(kStateB);
-    store.loadPreset(&pane.pane, kAdvanced, "Mine");
+    LoadInto(&pane.pane, kAdvanced, "Mine");
     EXPECT_EQ(pane.state(), kStateA);
 }
 
@@ -263,7 +263,7 @@ TEST_F(PresetStoreTest, ControlsThePaneLacksAreReportedAndTheRestLoads)
         LogCapture log;
         boxes.boxes.clear();
         pane.set(kStateB);
-        store.loadPreset(&pane.pane, kAdvanced, "Wider");
+        LoadInto(&pane.pane, kAdvanced, "Wider");
         EXPECT_EQ(pane.state(), kStateA);
         EXPECT_TRUE(log.hasLine("The color picker for preset (colrPickGone) can not be found."));
         if (!debug) {
@@ -316,7 +316,7 @@ TEST_F(PresetStoreTest, StoredValuesAreHeldToRangeOrSkippedWholeControls)
 
     QString body = "[2000]\n";
     const QString g = "UserPresets\\Advanced\\Corrupt\\";
-    QWidget corruptPane;
+    CTestPane corruptPane;
     std::vector<CSemaroSliderBlockImpl*> blocks;
     for (size_t i = 0; i < std::size(sliders); ++i) {
         const QString id = QString("sldr%1").arg(i);
@@ -349,7 +349,7 @@ TEST_F(PresetStoreTest, StoredValuesAreHeldToRangeOrSkippedWholeControls)
     writeSettingsFile(body);
 
     LogCapture log;
-    store.loadPreset(&corruptPane, kAdvanced, "Corrupt");
+    LoadInto(&corruptPane, kAdvanced, "Corrupt");
 
     int skipped = 0;
     for (size_t i = 0; i < std::size(sliders); ++i) {
@@ -494,7 +494,7 @@ TEST_P(UnwritableStoreTest, FailedSaveSaysNotSavedAndLeavesTheStoreAsItWas)
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_NE(boxes.boxes[0].text.find("was not deleted"), std::string::npos);
         EXPECT_EQ(storedValues(), before);
-        store.loadPreset(&pane.pane, kAdvanced, "Old");
+        LoadInto(&pane.pane, kAdvanced, "Old");
         EXPECT_EQ(pane.state(), kStateA);
     }
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kAdvanced = 12;
+constexpr int kAdvanced = GUIMode_Advanced;
 
 // What each stored control shows, by kind and object name.
 QMap<QString, QString> controlsOf(const QWidget& pane)
@@ -77,7 +77,7 @@ protected:
     {
         bool saved = false;
         bool isNew = false;
-        store.savePreset(&pane, mode, name, saved, isNew, false);
+        store.savePreset(mode, name, Take(&pane), saved, isNew, false);
         return saved;
     }
 
@@ -114,7 +114,7 @@ TEST_F(PanePresetsTest, EveryPaneKindRoundTripsEveryControl)
             ASSERT_NE(it.value(), fresh.value(it.key())) << it.key().toStdString();
 
         ASSERT_TRUE(save(*source, k.mode, "Mine"));
-        store.loadPreset(target.get(), k.mode, "Mine");
+        LoadInto(target.get(), k.mode, "Mine");
         EXPECT_EQ(str(controlsOf(*target)), str(moved));
     }
     EXPECT_TRUE(boxes.boxes.empty());
@@ -125,16 +125,16 @@ TEST_F(PanePresetsTest, FactoryPresetsAreWrittenFromTheirFactoryValues)
     EXPECT_TRUE(store.ensureFactoryPresets());
     QStringList names = store.presetNames(kAdvanced, true);
     names.sort();
-    QStringList factory = CPresetStore::factoryPresetNames();
+    QStringList factory = FactoryPresetNames();
     factory.sort();
     EXPECT_EQ(names, factory);
 
-    for (const QString& name : CPresetStore::factoryPresetNames()) {
+    for (const QString& name : FactoryPresetNames()) {
         SCOPED_TRACE(name.toStdString());
         CWgtPaneAdvancedImpl expected(nullptr);
         expected.resetToFactory(name);
         CWgtPaneAdvancedImpl loaded(nullptr);
-        store.loadPreset(&loaded, kAdvanced, name);
+        LoadInto(&loaded, kAdvanced, name);
         EXPECT_EQ(str(controlsOf(loaded)), str(controlsOf(expected)));
     }
     EXPECT_TRUE(boxes.boxes.empty());
@@ -156,11 +156,11 @@ TEST_F(PanePresetsTest, RegenerationWritesOnlyWhatIsMissing)
     EXPECT_TRUE(store.ensureFactoryPresets());
     EXPECT_TRUE(store.presetExists(kAdvanced, "Macro"));
     CWgtPaneAdvancedImpl loaded(nullptr);
-    store.loadPreset(&loaded, kAdvanced, "Automatic");
+    LoadInto(&loaded, kAdvanced, "Automatic");
     EXPECT_EQ(str(controlsOf(loaded)), str(users));
     CWgtPaneAdvancedImpl macro(nullptr);
     macro.resetToFactory("Macro");
-    store.loadPreset(&loaded, kAdvanced, "Macro");
+    LoadInto(&loaded, kAdvanced, "Macro");
     EXPECT_EQ(str(controlsOf(loaded)), str(controlsOf(macro)));
     EXPECT_TRUE(boxes.boxes.empty());
 }

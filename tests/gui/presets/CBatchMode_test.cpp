@@ -1,5 +1,7 @@
 #include "presets/CBatchMode.h"
+#include "params/CPaneControls.h"
 #include "presets/CPresetStore.h"
+#include "gui/CShiftKey.h"
 
 #include "HandBuiltPane.h"
 #include "LogCapture.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-constexpr int kAdvanced = 12;
+constexpr int kAdvanced = GUIMode_Advanced;
 const QString kEnabledKey = "2000/GUI/batchModeEnabled";
 const QString kModeKey = "2000/GUI/batchMode";
 
@@ -52,14 +54,16 @@ TEST_F(BatchModeTest, StoredValuesDefaultAndAreWrittenAtOnce)
     EXPECT_EQ(batch.lastBatchMode(), -1);
 }
 
+// Batch mode replays a mode by loading its pane's controls: a mode is
+// replayable exactly when it has a pane.
 TEST_F(BatchModeTest, OnlyModesWithAPaneCanBeReplayed)
 {
-    for (int mode = -2; mode <= 35; ++mode) {
-        const bool replayable = (mode >= 0 && mode <= 13) || mode == 15 || (mode >= 17 && mode <= 30) || mode == 32
-                                || mode == 33;
-        EXPECT_EQ(CBatchMode::isReplayableMode(mode), replayable) << mode;
-    }
-    batch.setLastBatchMode(14);  // "Batch" itself
+    for (int mode = -2; mode <= 35; ++mode)
+        EXPECT_EQ(CBatchMode::isReplayableMode(mode), CPaneControls::PaneOf(mode) != CPaneControls::EPane::None)
+            << mode;
+    for (const EGUIMode mode : {GUIMode_Custom, GUIMode_FinalTouch, GUIMode_Temperature, GUIMode_SmartLevels})
+        EXPECT_TRUE(CBatchMode::isReplayableMode(mode)) << mode;
+    batch.setLastBatchMode(GUIMode_Batch);
     EXPECT_FALSE(batch.hasUsableLastMode());
 }
 
@@ -69,7 +73,7 @@ TEST_F(BatchModeTest, ShiftAtStartTurnsBatchModeOffWithOneBoxEachStart)
     {
         // Offscreen the platform cannot report SHIFT: only the variable counts.
         LogCapture log;
-        EXPECT_FALSE(batch.checkShiftAtStart());
+        EXPECT_FALSE(batch.checkShiftAtStart(CShiftKey::isHeld()));
         EXPECT_TRUE(log.hasLine("SHIFT key state 0"));
         EXPECT_TRUE(boxes.boxes.empty());
         EXPECT_TRUE(batch.isBatchModeEnabled());
@@ -80,7 +84,7 @@ TEST_F(BatchModeTest, ShiftAtStartTurnsBatchModeOffWithOneBoxEachStart)
         SCOPED_TRACE(wasOn ? "batch mode on" : "batch mode already off");
         boxes.boxes.clear();
         LogCapture log;
-        EXPECT_TRUE(batch.checkShiftAtStart());
+        EXPECT_TRUE(batch.checkShiftAtStart(CShiftKey::isHeld()));
         EXPECT_TRUE(log.hasLine("SHIFT key state 1"));
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].title, "Batch Mode");
@@ -99,9 +103,9 @@ TEST_F(BatchModeTest, BatchPresetIsHiddenAndWrittenWithoutAsking)
     pane.set(kStateA);
     EXPECT_FALSE(store.hasAnyPresets());
     boxes.answer = MsgButtonNo;
-    EXPECT_TRUE(batch.saveBatchPreset(&pane.pane, kAdvanced));
+    EXPECT_TRUE(batch.saveBatchPreset(kAdvanced, Take(&pane.pane)));
     pane.set(kStateB);
-    EXPECT_TRUE(batch.saveBatchPreset(&pane.pane, kAdvanced));
+    EXPECT_TRUE(batch.saveBatchPreset(kAdvanced, Take(&pane.pane)));
     EXPECT_TRUE(boxes.boxes.empty());
 
     EXPECT_TRUE(store.hasAnyPresets());
@@ -110,10 +114,10 @@ TEST_F(BatchModeTest, BatchPresetIsHiddenAndWrittenWithoutAsking)
     EXPECT_FALSE(store.presetExists(kAdvanced, "__batchmodesettings__"));
 
     pane.set(kStateA);
-    batch.loadBatchPreset(&pane.pane, kAdvanced);
+    LoadInto(&pane.pane, kAdvanced, CPresetStore::instance().batchPresetName());
     EXPECT_EQ(pane.state(), kStateB);
     // No batch preset of a mode: its pane keeps what it shows.
-    batch.loadBatchPreset(&pane.pane, 17);
+    LoadInto(&pane.pane, 17, CPresetStore::instance().batchPresetName());
     EXPECT_EQ(pane.state(), kStateB);
 }
 
