@@ -856,7 +856,8 @@ void CDlgSettingsImpl::onMy_thrdCore_stepDone(int step, int total, const QString
     });
     guarded("Showing a step", [&] {
         prgBrCoreStatus->setStep(step, total, name);
-        if (mProcessedScene)
+        // A stopped or superseded run changes the picture no more.
+        if (mProcessedScene && !mCancelRequested)
             CPreviewScene::refresh(*mProcessedScene);
     });
 }

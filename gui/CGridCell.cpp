@@ -1,23 +1,22 @@
 #include "gui/CGridCell.h"
 
 #include "Utility/CARGBPlane.h"
+#include "gui/CPreviewRenderer.h"
 
-#include <QImage>
-#include <QPainterPath>
-#include <QPixmap>
+#include <QPaintDevice>
+#include <QPainter>
 
-namespace {
-// The host's grey images carry their one channel in red.
-constexpr int kGreyColorMode = 2;
-} // namespace
+#include <cstring>
 
 CGridCell::CGridCell(const CARGBPlane* plane, const QRect& cell, QGraphicsItem* parent)
-    : QGraphicsPixmapItem(parent)
+    : QGraphicsItem(parent)
     , mPlane(plane)
     , mCell(cell)
 {
     setPos(cell.topLeft());
 }
+
+CGridCell::~CGridCell() = default;
 
 void CGridCell::markStale()
 {
@@ -25,43 +24,59 @@ void CGridCell::markStale()
     update();
 }
 
-void CGridCell::render()
+void CGridCell::keepSnapshot()
 {
-    QImage image(mCell.size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    // A plane that shrank since the fill keeps only its remaining part.
-    const QRect part = mPlane && mPlane->mRed && mPlane->mGreen && mPlane->mBlue
-                           ? mCell & QRect(0, 0, mPlane->mWidth, mPlane->mHeight)
-                           : QRect();
-    const bool grey = part.isValid() && mPlane->mColorMode == kGreyColorMode;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y - mCell.top())) + (part.left() - mCell.left());
-        const size_t row = static_cast<size_t>(mPlane->mWidth) * y;
-        const uint8_t* red = mPlane->mRed + row;
-        const uint8_t* green = grey ? red : mPlane->mGreen + row;
-        const uint8_t* blue = grey ? red : mPlane->mBlue + row;
-        for (int x = part.left(); x <= part.right(); ++x)
-            *out++ = qRgb(red[x], green[x], blue[x]);
-    }
-    setPixmap(QPixmap::fromImage(image));
-    mStale = false;
+    mSnapshot.reset();
+    if (mPlane && mPlane->mRed && mPlane->mGreen && mPlane->mBlue)
+        mSnapshot = std::make_unique<CARGBPlane>(*mPlane, "preview snapshot");
+    markStale();
+}
+
+const CARGBPlane* CGridCell::source() const
+{
+    return mSnapshot ? mSnapshot.get() : mPlane;
 }
 
 QRectF CGridCell::boundingRect() const
 {
-    return QRectF(offset(), QSizeF(mCell.size()));
+    return QRectF(QPointF(0, 0), QSizeF(mCell.size()));
 }
 
-QPainterPath CGridCell::shape() const
+void CGridCell::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    QPainterPath path;
-    path.addRect(boundingRect());
-    return path;
-}
-
-void CGridCell::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
-{
-    if (mStale)
-        render();
-    QGraphicsPixmapItem::paint(painter, option, widget);
+    const CARGBPlane* plane = source();
+    QPaintDevice* device = painter->device();
+    if (!plane || !device)
+        return;
+    // The views only scale and move the picture.
+    const QTransform toDevice = painter->deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
+        painter->fillRect(boundingRect(), Qt::black);
+        return;
+    }
+    // Only the part on the device: a zoomed-in view shows a small part.
+    const QRect visible = toDevice.mapRect(boundingRect()).toAlignedRect()
+                          & QRect(0, 0, device->width() * device->devicePixelRatio(),
+                                  device->height() * device->devicePixelRatio());
+    if (visible.isEmpty())
+        return;
+    if (mStale || mShown.isNull() || visible != mShownRect || toDevice != mShownTransform) {
+        CPreviewRenderer::SMapping mapping;
+        mapping.scaleX = toDevice.m11();
+        mapping.scaleY = toDevice.m22();
+        // Item pixel 0 is plane pixel mCell.left().
+        mapping.dx = toDevice.dx() - mCell.left() * mapping.scaleX;
+        mapping.dy = toDevice.dy() - mCell.top() * mapping.scaleY;
+        mShown = CPreviewRenderer::render(*plane, mCell, mapping, visible);
+        mShownRect = visible;
+        mShownTransform = toDevice;
+        mStale = false;
+    }
+    // Drawn pixel for pixel, in the device's own pixels.
+    painter->save();
+    painter->resetTransform();
+    const qreal ratio = device->devicePixelRatio();
+    painter->scale(1 / ratio, 1 / ratio);
+    painter->drawImage(mShownRect.topLeft(), mShown);
+    painter->restore();
 }

@@ -1,38 +1,55 @@
 #pragma once
 
-#include <QGraphicsPixmapItem>
+#include <QGraphicsItem>
+#include <QImage>
 #include <QRect>
+#include <QTransform>
+
+#include <memory>
 
 class CARGBPlane;
 
-// One rectangular cell of a plane in a preview scene. The pixmap is built
-// from the plane only when the cell is painted after being marked stale, so
-// a run's step reports cost nothing while the picture is hidden.
-class CGridCell : public QGraphicsPixmapItem
+// One rectangular cell of a plane in a preview scene. It draws only the
+// part a view shows, scaled down (or up) to the view's pixels when it is
+// painted: a picture the size of the screen, whatever the size of the
+// plane. What it drew is kept and drawn again until the cell is marked
+// stale or the view shows another part or scale, so a run's step reports
+// cost nothing while the picture is hidden.
+class CGridCell : public QGraphicsItem
 {
 public:
     enum { Type = UserType + 1 };
 
     // The plane is not owned and must outlive the cell.
     CGridCell(const CARGBPlane* plane, const QRect& cell, QGraphicsItem* parent = nullptr);
+    ~CGridCell() override;
 
     int type() const override { return Type; }
     const QRect& cell() const { return mCell; }
     bool isStale() const { return mStale; }
 
-    // The next paint builds the pixmap from the plane again.
+    // The next paint reads the plane again.
     void markStale();
-    // Builds the pixmap from the plane now.
-    void render();
+    // From now on the cell shows the plane as it is now, whatever later
+    // happens to the plane: it keeps a copy of its part.
+    void keepSnapshot();
 
-    // The cell's extent, also while no pixmap exists yet: an item without
-    // extent is never painted, so it would never render.
+    // The picture last drawn, in the view's pixels (null before the first
+    // paint), and where it lay on that view.
+    const QImage& shownImage() const { return mShown; }
+    const QRect& shownRect() const { return mShownRect; }
+
     QRectF boundingRect() const override;
-    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    const CARGBPlane* source() const;
+
     const CARGBPlane* mPlane;
     QRect mCell;
+    std::unique_ptr<CARGBPlane> mSnapshot;
     bool mStale = true;
+    QImage mShown;
+    QRect mShownRect;
+    QTransform mShownTransform;
 };
