@@ -7,11 +7,14 @@ void CRunState::markStale()
 
 bool CRunState::cancelOnce(ECancel why)
 {
-    // Once per run: each cancel also releases the driver's step semaphore.
-    if (!mRunning || mCancel != ECancel::None)
+    if (!mRunning)
         return false;
-    mCancel = why;
-    return true;
+    // Once per run: each cancel also releases the driver's step semaphore.
+    // A run already superseded and then stopped ends as stopped.
+    const bool first = mCancel == ECancel::None;
+    if (first || why == ECancel::Stopped)
+        mCancel = why;
+    return first;
 }
 
 bool CRunState::change(bool autoRefresh)
