@@ -63,7 +63,9 @@ void CPaneInputHold::release()
     mHolding = false;
     qApp->removeEventFilter(this);
     QWidget* focus = mFocus.data();
-    if (!focus || !focus->isEnabled() || !focus->isVisible()) {
+    // A control the user chose meanwhile keeps the focus.
+    QWidget* now = mWindow->focusWidget();
+    if (!focus || !focus->isEnabled() || !focus->isVisible() || (now && now != mWindow)) {
         mKeys.clear();
         return;
     }
@@ -93,8 +95,9 @@ bool CPaneInputHold::eventFilter(QObject* watched, QEvent* event)
 {
     if (!mHolding || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != mWindow)
+    // Only keys that come to the parked focus: a control the user chose
+    // during the run takes its own.
+    if (watched != mWindow)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (!editsAControl(*key))

@@ -16,7 +16,8 @@ class QKeyEvent;
 // would switch something). While held, the editing keys meant for that
 // control wait; when the pane is enabled again, the focus goes back with
 // its cursor and selection, and the keys are delivered in order. Return,
-// Enter, Escape, Tab and keys with Ctrl, Alt or Meta still reach the window.
+// Enter, Escape, Tab and keys with Ctrl, Alt or Meta still reach the window;
+// a control the user clicks into during the run keeps the focus and its keys.
 class CPaneInputHold : public QObject
 {
     Q_OBJECT

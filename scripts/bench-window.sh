@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The processing window's latencies (never part of the tests): builds, then
 # opens the real Advanced window on the benchmark's 24-megapixel photo under
-# Xvfb with a window manager, and measures what the user waits for.
+# Xvfb, and measures what the user waits for.
 #   scripts/bench-window.sh [--runs N] [--preview WxH] [--image PATH]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +28,10 @@ mkdir -p "$XDG_CONFIG_HOME" "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM SEMARO_STYLESHEET SEMARO_SHOW_GRID SEMARO_DEBUG_MBOX
 export QT_FONT_DPI=96
+# With a window manager when one is installed (openbox frames the windows as
+# on a desktop; it adopts windows shown before it is up).
+wm=$(command -v openbox || true)
 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
-  sh -c 'openbox >/dev/null 2>&1 & wm=$!; sleep 1; "$@"; status=$?; kill $wm; exit $status' sh \
+  sh -c 'if [ -n "$0" ]; then "$0" >/dev/null 2>&1 & wm=$!; fi
+         "$@"; status=$?; [ -n "${wm:-}" ] && kill "$wm"; exit $status' "$wm" \
   build/bin/semaro-bench-window "$image" "${args[@]}"
