@@ -759,7 +759,6 @@ void CDlgSettingsImpl::runOnce()
     stopTimer();
     CUserParamsPhotoshop params(mMode);
     mPane->applyGUIParams(params);
-    mRun.runStarted();
     if (mMode == GUIMode_Advanced)
         mRunSnapshot = CPaneSnapshot::take(mPane);
     mCore->setParams(params);
@@ -772,6 +771,8 @@ void CDlgSettingsImpl::runOnce()
 
     CThreadedCore* core = mCore;
     CRunState::EEnd end = CRunState::EEnd::Failed;
+    // Nothing above processed events: the controls are still those of params.
+    mRun.runStarted();
     {
         // Ends the run in the rules on every path out.
         const CAtExit done([&] { end = mRun.runFinished(core->lastProcessingDone()); });

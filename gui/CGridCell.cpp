@@ -5,6 +5,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QtMath>
 
 #include <cstring>
 
@@ -48,16 +49,18 @@ void CGridCell::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     QPaintDevice* device = painter->device();
     if (!plane || !device)
         return;
+    // In the device's own pixels, relative to the widget: the painter's
+    // device transform would add where the widget lies in its window.
+    const qreal ratio = device->devicePixelRatioF();
+    const QTransform toDevice = painter->worldTransform() * QTransform::fromScale(ratio, ratio);
     // The views only scale and move the picture.
-    const QTransform toDevice = painter->deviceTransform();
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
         painter->fillRect(boundingRect(), Qt::black);
         return;
     }
     // Only the part on the device: a zoomed-in view shows a small part.
     const QRect visible = toDevice.mapRect(boundingRect()).toAlignedRect()
-                          & QRect(0, 0, device->width() * device->devicePixelRatio(),
-                                  device->height() * device->devicePixelRatio());
+                          & QRect(0, 0, qCeil(device->width() * ratio), qCeil(device->height() * ratio));
     if (visible.isEmpty())
         return;
     if (mStale || mShown.isNull() || visible != mShownRect || toDevice != mShownTransform) {
@@ -73,10 +76,10 @@ void CGridCell::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         mStale = false;
     }
     // Drawn pixel for pixel, in the device's own pixels.
+    QImage shown = mShown;
+    shown.setDevicePixelRatio(ratio);
     painter->save();
     painter->resetTransform();
-    const qreal ratio = device->devicePixelRatio();
-    painter->scale(1 / ratio, 1 / ratio);
-    painter->drawImage(mShownRect.topLeft(), mShown);
+    painter->drawImage(QPointF(mShownRect.topLeft()) / ratio, shown);
     painter->restore();
 }

@@ -114,10 +114,14 @@ TEST(CPreviewRenderer, AViewDrawsAPictureOfItsOwnSizeNeverOneOfThePlane)
     auto plane = MakePlaneFrom(1600, 900, [](int x, int y) { return RGB{x % 256, y % 256, 7}; });
     QGraphicsScene scene;
     CPreviewScene::fill(scene, *plane, CPreviewScene::Rendering::OnPaint);
-    CSignaledGraphicsView view(&scene);
-    view.resize(400, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // The view inside a window, away from its corner, as the right one of
+    // the two previews is.
+    QWidget window;
+    window.resize(600, 400);
+    CSignaledGraphicsView view(&scene, &window);
+    view.setGeometry(170, 60, 400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     double fit = 0;
     ASSERT_TRUE(view.fitScale(view.geometry(), scene.sceneRect(), fit));
     const QSize room = view.viewport()->size();
@@ -130,13 +134,18 @@ TEST(CPreviewRenderer, AViewDrawsAPictureOfItsOwnSizeNeverOneOfThePlane)
         EXPECT_LE(shown.width(), room.width());
         EXPECT_LE(shown.height(), room.height());
     }
-    // Zoomed in, what is shown is what the plane holds under it.
+    // Zoomed in, what is shown is what the plane holds under it, both in
+    // the picture kept and on the screen.
     auto* cell = qgraphicsitem_cast<CGridCell*>(scene.items().front());
     const QRect rect = cell->shownRect();
-    const QPointF centre = view.mapToScene(rect.center());
-    const RGB expected{int(centre.x()) % 256, int(centre.y()) % 256, 7};
-    const RGB shown = at(cell->shownImage(), rect.width() / 2, rect.height() / 2);
-    EXPECT_NEAR(shown.r, expected.r, 1);
-    EXPECT_NEAR(shown.g, expected.g, 1);
-    EXPECT_EQ(shown.b, 7);
+    const QPoint middle = rect.center();
+    const QPointF under = view.mapToScene(middle);
+    const RGB expected{int(under.x()) % 256, int(under.y()) % 256, 7};
+    const RGB kept = at(cell->shownImage(), middle.x() - rect.left(), middle.y() - rect.top());
+    const RGB screen = at(view.viewport()->grab().toImage(), middle.x(), middle.y());
+    for (const RGB& shown : {kept, screen}) {
+        EXPECT_NEAR(shown.r, expected.r, 1);
+        EXPECT_NEAR(shown.g, expected.g, 1);
+        EXPECT_EQ(shown.b, 7);
+    }
 }
