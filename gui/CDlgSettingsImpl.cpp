@@ -848,7 +848,7 @@ void CDlgSettingsImpl::onMy_thrdCore_stepDone(int step, int total, const QString
         prgBrCoreStatus->setStep(step, total, name);
         // A stopped or superseded run changes the picture no more.
         if (mProcessedScene && mRun.showsSteps())
-            CPreviewScene::refresh(*mProcessedScene);
+            CPreviewScene::refresh(*mProcessedScene, CPreviewScene::Quality::Draft);
     });
 }
 

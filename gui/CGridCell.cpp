@@ -19,8 +19,9 @@ CGridCell::CGridCell(const CARGBPlane* plane, const QRect& cell, QGraphicsItem* 
 
 CGridCell::~CGridCell() = default;
 
-void CGridCell::markStale()
+void CGridCell::markStale(bool draft)
 {
+    mStaleDraft = draft && (mStaleDraft || !mStale);
     mStale = true;
     update();
 }
@@ -70,10 +71,16 @@ void CGridCell::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         // Item pixel 0 is plane pixel mCell.left().
         mapping.dx = toDevice.dx() - mCell.left() * mapping.scaleX;
         mapping.dy = toDevice.dy() - mCell.top() * mapping.scaleY;
-        mShown = CPreviewRenderer::render(*plane, mCell, mapping, visible);
+        // A new part or scale is drawn in full even while the plane's
+        // picture is a draft.
+        const bool draft = mStale && mStaleDraft;
+        mShown = CPreviewRenderer::render(*plane, mCell, mapping, visible,
+                                          draft ? CPreviewRenderer::kDraftSamples : CPreviewRenderer::kMaxSamples);
         mShownRect = visible;
         mShownTransform = toDevice;
+        mDraft = draft;
         mStale = false;
+        mStaleDraft = false;
     }
     // Drawn pixel for pixel, in the device's own pixels.
     QImage shown = mShown;

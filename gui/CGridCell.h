@@ -28,8 +28,11 @@ public:
     const QRect& cell() const { return mCell; }
     bool isStale() const { return mStale; }
 
-    // The next paint reads the plane again.
-    void markStale();
+    // The next paint reads the plane again; a draft reads fewer pixels, for
+    // a picture that is replaced soon (a run's steps).
+    void markStale(bool draft = false);
+    // The picture shown is a draft.
+    bool isDraft() const { return mDraft; }
     // From now on the cell shows the plane as it is now, whatever later
     // happens to the plane: it keeps a copy of its part.
     void keepSnapshot();
@@ -49,6 +52,8 @@ private:
     QRect mCell;
     std::unique_ptr<CARGBPlane> mSnapshot;
     bool mStale = true;
+    bool mStaleDraft = false;
+    bool mDraft = false;
     QImage mShown;
     QRect mShownRect;
     QTransform mShownTransform;

@@ -24,7 +24,7 @@ struct SSpan
     int step = 1;
 };
 
-SSpan spanOf(int device, double scale, double offset, int lo, int hi)
+SSpan spanOf(int device, double scale, double offset, int lo, int hi, int maxSamples)
 {
     SSpan span;
     if (scale >= 1) {
@@ -41,7 +41,7 @@ SSpan spanOf(int device, double scale, double offset, int lo, int hi)
     if (to <= from)
         return span;
     const int n = static_cast<int>(to - from);
-    span.step = (n + CPreviewRenderer::kMaxSamples - 1) / CPreviewRenderer::kMaxSamples;
+    span.step = (n + maxSamples - 1) / maxSamples;
     span.count = (n + span.step - 1) / span.step;
     // Centre the samples in the covered run.
     span.first = static_cast<int>(from) + (n - 1 - (span.count - 1) * span.step) / 2;
@@ -51,8 +51,9 @@ SSpan spanOf(int device, double scale, double offset, int lo, int hi)
 } // namespace
 
 QImage CPreviewRenderer::render(const CARGBPlane& plane, const QRect& source, const SMapping& mapping,
-                                const QRect& target)
+                                const QRect& target, int maxSamples)
 {
+    maxSamples = std::max(1, maxSamples);
     QImage image(target.size(), QImage::Format_RGB32);
     if (image.isNull())
         return image;
@@ -64,7 +65,8 @@ QImage CPreviewRenderer::render(const CARGBPlane& plane, const QRect& source, co
 
     std::vector<SSpan> columns(target.width());
     for (int u = 0; u < target.width(); ++u)
-        columns[u] = spanOf(target.left() + u, mapping.scaleX, mapping.dx, area.left(), area.right() + 1);
+        columns[u] = spanOf(target.left() + u, mapping.scaleX, mapping.dx, area.left(), area.right() + 1,
+                            maxSamples);
     const bool grey = plane.mColorMode == kGreyColorMode;
     const uint8_t* red = plane.mRed;
     const uint8_t* green = grey ? plane.mRed : plane.mGreen;
@@ -73,7 +75,8 @@ QImage CPreviewRenderer::render(const CARGBPlane& plane, const QRect& source, co
 
     const auto rows = [&](const tbb::blocked_range<int>& range) {
         for (int v = range.begin(); v < range.end(); ++v) {
-            const SSpan row = spanOf(target.top() + v, mapping.scaleY, mapping.dy, area.top(), area.bottom() + 1);
+            const SSpan row =
+                spanOf(target.top() + v, mapping.scaleY, mapping.dy, area.top(), area.bottom() + 1, maxSamples);
             if (row.count == 0)
                 continue;
             QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(v));

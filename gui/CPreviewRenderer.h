@@ -21,15 +21,19 @@ public:
     };
 
     // The device pixels of target, each the mean of the plane pixels it
-    // covers (of a few evenly spaced ones when it covers many), or the one
-    // under its centre when it covers less than one. Only the plane pixels
+    // covers (of at most maxSamples evenly spaced ones per direction when it
+    // covers many), or the one under its centre when it covers less than
+    // one. Only the plane pixels
     // inside source count; device pixels outside it are black. Grey planes
     // show their one channel (red) in all three. The rows are spread over
     // the task scheduler, isolated from the work that called.
-    static QImage render(const CARGBPlane& plane, const QRect& source, const SMapping& mapping, const QRect& target);
+    static QImage render(const CARGBPlane& plane, const QRect& source, const SMapping& mapping, const QRect& target,
+                         int maxSamples = kMaxSamples);
 
-    // At most this many plane pixels per device pixel and direction are read.
+    // Plane pixels read per device pixel and direction: for a picture that
+    // stays, and for one that a run replaces a few milliseconds later.
     static constexpr int kMaxSamples = 4;
+    static constexpr int kDraftSamples = 1;
 
     CPreviewRenderer() = delete;
 };

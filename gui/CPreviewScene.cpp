@@ -53,11 +53,11 @@ void CPreviewScene::fill(QGraphicsScene& scene, const CARGBPlane& plane, Renderi
     }
 }
 
-void CPreviewScene::refresh(QGraphicsScene& scene)
+void CPreviewScene::refresh(QGraphicsScene& scene, Quality quality)
 {
     for (QGraphicsItem* item : scene.items())
         if (auto* cell = qgraphicsitem_cast<CGridCell*>(item))
-            cell->markStale();
+            cell->markStale(quality == Quality::Draft);
 }
 
 QImage CPreviewScene::shownImage(const QGraphicsScene& scene)

@@ -25,8 +25,18 @@ public:
     // not owned and must outlive the scene's items.
     static void fill(QGraphicsScene& scene, const CARGBPlane& plane, Rendering rendering);
 
-    // Marks every cell stale and repaints.
-    static void refresh(QGraphicsScene& scene);
+    enum class Quality {
+        // The picture that stays: each screen pixel the mean of the pixels
+        // it covers.
+        Full,
+        // For a run's steps, which replace the picture a few milliseconds
+        // later: one pixel per screen pixel, a fraction of the cost.
+        Draft,
+    };
+
+    // Marks every cell stale and repaints. A draft never replaces a full
+    // picture that is still to be drawn.
+    static void refresh(QGraphicsScene& scene, Quality quality = Quality::Full);
 
     // The picture the scene's view showed at its last paint, in the view's
     // pixels: the visible part of the plane at the view's scale (null

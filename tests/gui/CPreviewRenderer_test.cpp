@@ -50,6 +50,7 @@ TEST(CPreviewRenderer, ScalesByMeansMagnifiesByThePixelUnderneathAndLeavesTheRes
         QRect source;
         QRect target;
         std::vector<RGB> expected;
+        int samples = CPreviewRenderer::kMaxSamples;
     };
     const std::vector<Case> cases = {
         {"one to one", {1, 1, 0, 0}, whole, QRect(0, 0, 4, 2),
@@ -57,6 +58,9 @@ TEST(CPreviewRenderer, ScalesByMeansMagnifiesByThePixelUnderneathAndLeavesTheRes
           {100, 20, 150}, {110, 21, 150}, {120, 22, 150}, {130, 23, 150}}},
         // Each screen pixel the rounded mean of a 2 x 2 block: (0+10+100+110)/4 = 55.
         {"halved", {0.5, 0.5, 0, 0}, whole, QRect(0, 0, 2, 1), {{55, 21, 175}, {75, 23, 175}}},
+        // A draft reads one pixel of each block.
+        {"halved, draft", {0.5, 0.5, 0, 0}, whole, QRect(0, 0, 2, 1), {{0, 20, 200}, {20, 22, 200}},
+         CPreviewRenderer::kDraftSamples},
         {"doubled", {2, 2, 0, 0}, whole, QRect(0, 0, 2, 2),
          {{0, 20, 200}, {0, 20, 200}, {0, 20, 200}, {0, 20, 200}}},
         // Moved by the view: screen pixel 0 shows plane column 2.
@@ -69,7 +73,7 @@ TEST(CPreviewRenderer, ScalesByMeansMagnifiesByThePixelUnderneathAndLeavesTheRes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QImage image = CPreviewRenderer::render(*plane, c.source, c.mapping, c.target);
+        const QImage image = CPreviewRenderer::render(*plane, c.source, c.mapping, c.target, c.samples);
         ASSERT_EQ(image.size(), c.target.size());
         EXPECT_EQ(all(image), c.expected);
     }
@@ -148,4 +152,44 @@ TEST(CPreviewRenderer, AViewDrawsAPictureOfItsOwnSizeNeverOneOfThePlane)
         EXPECT_NEAR(shown.g, expected.g, 1);
         EXPECT_EQ(shown.b, 7);
     }
+}
+
+// A run's steps draw drafts; the picture that stays (after the run, or a
+// new part or scale) is drawn in full, and a draft never replaces a full
+// picture still to be drawn.
+TEST(CPreviewRenderer, StepsDrawDraftsAndThePictureThatStaysIsDrawnInFull)
+{
+    auto plane = MakePlaneFrom(800, 600, [](int x, int y) { return RGB{(x * 7) % 256, (y * 3) % 256, (x ^ y) % 256}; });
+    QGraphicsScene scene;
+    CPreviewScene::fill(scene, *plane, CPreviewScene::Rendering::OnPaint);
+    CSignaledGraphicsView view(&scene);
+    view.resize(220, 180);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    double fit = 0;
+    ASSERT_TRUE(view.fitScale(view.geometry(), scene.sceneRect(), fit));
+    view.setZoom(fit);
+    auto* cell = qgraphicsitem_cast<CGridCell*>(scene.items().front());
+    const auto paint = [&] {
+        view.viewport()->repaint();
+        return cell->shownImage();
+    };
+    const QImage full = paint();
+    EXPECT_FALSE(cell->isDraft());
+
+    CPreviewScene::refresh(scene, CPreviewScene::Quality::Draft);
+    const QImage draft = paint();
+    EXPECT_TRUE(cell->isDraft());
+    EXPECT_NE(draft, full) << "a draft reads fewer pixels";
+
+    CPreviewScene::refresh(scene, CPreviewScene::Quality::Full);
+    CPreviewScene::refresh(scene, CPreviewScene::Quality::Draft);
+    EXPECT_EQ(paint(), full);
+    EXPECT_FALSE(cell->isDraft());
+
+    CPreviewScene::refresh(scene, CPreviewScene::Quality::Draft);
+    paint();
+    view.setZoom(fit * 2);
+    paint();
+    EXPECT_FALSE(cell->isDraft()) << "a new scale is drawn in full";
 }
