@@ -192,6 +192,8 @@ void postDrag(QWidget* viewport, QPoint from, QPoint to)
 struct SFigures
 {
     std::vector<double> engine, timer, refresh, stop, stopRun, zoom, scroll, cancel;
+    // The auto-refresh case in parts: to the run's start, the run, to the picture.
+    std::vector<double> timerToRun, run, runToShown;
     double fullRunMs = 0;
     int steps = 0;
 };
@@ -217,7 +219,10 @@ public:
         mWindow = &window;
         bool ok = false;
         QObject::connect(&window, &CDlgSettingsImpl::threadedCoreCreated, &window, [this](CThreadedCore* core) {
-            QObject::connect(core, &CThreadedCore::started, core, [this] { ++mRunsStarted; });
+            QObject::connect(core, &CThreadedCore::started, core, [this] {
+                ++mRunsStarted;
+                mRunStart = Clock::now();
+            });
             QObject::connect(core, &CThreadedCore::finished, core, [this] {
                 mRunEnd = Clock::now();
                 ++mRunsEnded;
@@ -316,6 +321,9 @@ private:
             if (!waitFinalPreview(shown))
                 return fail("the auto-refreshed preview never showed");
             f.timer.push_back(msBetween(mTimerWatch.lastEnd, shown));
+            f.timerToRun.push_back(msBetween(mTimerWatch.lastEnd, mRunStart));
+            f.run.push_back(msBetween(mRunStart, mRunEnd));
+            f.runToShown.push_back(msBetween(mRunEnd, shown));
             f.steps = mStepReports - steps;
         }
 
@@ -424,7 +432,7 @@ private:
     std::unique_ptr<CPaintWatch> mPaints;
     CSemaroSliderBlockImpl* mSaturation = nullptr;
     CTimerWatch mTimerWatch;
-    Clock::time_point mRunEnd{};
+    Clock::time_point mRunStart{}, mRunEnd{};
     int mRunsStarted = 0, mRunsEnded = 0, mStepReports = 0;
     std::string mFailure;
 };
@@ -477,6 +485,8 @@ int main(int argc, char** argv)
     std::printf("  engine's own run of the window's record    %s\n", range(f.engine).c_str());
     std::printf("  auto-refresh timer's end to final preview  %s  (%d step reports; target %.0f ms)\n",
                 range(f.timer).c_str(), f.steps, target);
+    std::printf("    of which: to the run's start %s, the run %s, to the picture %s\n", range(f.timerToRun).c_str(),
+                range(f.run).c_str(), range(f.runToShown).c_str());
     std::printf("  Refresh click to final preview             %s  (target %.0f ms)\n", range(f.refresh).c_str(),
                 target);
     std::printf("  Stop during a run, to the run's return     %s  (the stopped run: %s; target 200 ms)\n",

@@ -4,7 +4,9 @@
 #include "gui/CPreviewRenderer.h"
 
 #include <QPaintDevice>
+#include <QGraphicsScene>
 #include <QPainter>
+#include <QTimer>
 #include <QtMath>
 
 #include <cstring>
@@ -23,7 +25,25 @@ void CGridCell::markStale(bool draft)
 {
     mStaleDraft = draft && (mStaleDraft || !mStale);
     mStale = true;
-    update();
+    const qint64 since = mSincePaint.isValid() ? mSincePaint.elapsed() : kFrameMs;
+    QGraphicsScene* owner = scene();
+    if (!mStaleDraft || since >= kFrameMs || !owner) {
+        update();
+        return;
+    }
+    if (mUpdateDue)
+        return;
+    mUpdateDue = true;
+    // The scene outlives the timer; the cell may not: find it again.
+    QTimer::singleShot(int(kFrameMs - since), owner, [owner, this] {
+        for (QGraphicsItem* item : owner->items()) {
+            auto* cell = qgraphicsitem_cast<CGridCell*>(item);
+            if (cell == this && cell->mUpdateDue) {
+                cell->mUpdateDue = false;
+                cell->update();
+            }
+        }
+    });
 }
 
 void CGridCell::keepSnapshot()
@@ -50,6 +70,8 @@ void CGridCell::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     QPaintDevice* device = painter->device();
     if (!plane || !device)
         return;
+    mSincePaint.start();
+    mUpdateDue = false;
     // In the device's own pixels, relative to the widget: the painter's
     // device transform would add where the widget lies in its window.
     const qreal ratio = device->devicePixelRatioF();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QGraphicsItem>
 #include <QImage>
 #include <QRect>
@@ -29,8 +30,13 @@ public:
     bool isStale() const { return mStale; }
 
     // The next paint reads the plane again; a draft reads fewer pixels, for
-    // a picture that is replaced soon (a run's steps).
+    // a picture that is replaced soon (a run's steps), and comes at most
+    // once a frame: a draft asked sooner after the last paint is painted
+    // when the frame is over (the scene's event loop, which a run keeps
+    // turning).
     void markStale(bool draft = false);
+    // Shortest time between two draft paints: a screen shows no more.
+    static constexpr int kFrameMs = 16;
     // The picture shown is a draft.
     bool isDraft() const { return mDraft; }
     // From now on the cell shows the plane as it is now, whatever later
@@ -57,4 +63,6 @@ private:
     QImage mShown;
     QRect mShownRect;
     QTransform mShownTransform;
+    QElapsedTimer mSincePaint;
+    bool mUpdateDue = false;
 };

@@ -154,9 +154,9 @@ TEST(CPreviewRenderer, AViewDrawsAPictureOfItsOwnSizeNeverOneOfThePlane)
     }
 }
 
-// A run's steps draw drafts; the picture that stays (after the run, or a
-// new part or scale) is drawn in full, and a draft never replaces a full
-// picture still to be drawn.
+// A run's steps draw drafts, at most once a frame; the picture that stays
+// (after the run, or a new part or scale) is drawn in full, and a draft
+// never replaces a full picture still to be drawn.
 TEST(CPreviewRenderer, StepsDrawDraftsAndThePictureThatStaysIsDrawnInFull)
 {
     auto plane = MakePlaneFrom(800, 600, [](int x, int y) { return RGB{(x * 7) % 256, (y * 3) % 256, (x ^ y) % 256}; });
@@ -186,6 +186,13 @@ TEST(CPreviewRenderer, StepsDrawDraftsAndThePictureThatStaysIsDrawnInFull)
     CPreviewScene::refresh(scene, CPreviewScene::Quality::Draft);
     EXPECT_EQ(paint(), full);
     EXPECT_FALSE(cell->isDraft());
+
+    // A draft asked right after a paint comes once its frame is over.
+    QCoreApplication::processEvents();
+    paint();
+    CPreviewScene::refresh(scene, CPreviewScene::Quality::Draft);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cell->isStale(); }));
+    EXPECT_TRUE(cell->isDraft());
 
     CPreviewScene::refresh(scene, CPreviewScene::Quality::Draft);
     paint();
