@@ -210,7 +210,9 @@ public:
 
     // Runs every measurement inside the window; false when the window did
     // not behave as measured.
-    bool run(SFigures& figures)
+    // The whole script, or (cancelOnly) a window opened to be cancelled
+    // during a run, once more.
+    bool run(SFigures& figures, bool cancelOnly = false)
     {
         CARGBPlane in(mPhoto, "window input");
         CARGBPlane out(mPhoto, "window output");
@@ -230,7 +232,7 @@ public:
             QObject::connect(core, &CThreadedCore::stepDone, core, [this] { ++mStepReports; });
         });
         QTimer::singleShot(0, &window, [&] {
-            ok = script(figures);
+            ok = setUp() && (cancelOnly ? cancelDuringARun(figures) : script(figures) && cancelDuringARun(figures));
             if (!ok)
                 std::fprintf(stderr, "semaro-bench-window: %s\n", mFailure.c_str());
             window.reject();
@@ -273,7 +275,7 @@ private:
         mSaturation->setValue(++flip % 2 ? 700 : 600);
     }
 
-    bool script(SFigures& f)
+    bool setUp()
     {
         CDlgSettingsImpl& w = *mWindow;
         if (!QTest::qWaitFor([&] { return w.dualPreview() && w.dualPreview()->isVisible(); }, 30000))
@@ -292,6 +294,15 @@ private:
         QTest::qWait(300);
         if (!waitIdle())
             return fail("the first run never ended");
+        return true;
+    }
+
+    // 40 % into the engine's time: when input comes during a run.
+    int duringARun() const { return std::max(20, static_cast<int>(mEngineMs * 0.4)); }
+
+    bool script(SFigures& f)
+    {
+        CDlgSettingsImpl& w = *mWindow;
 
         // The engine on the record the window runs.
         w.chkBxAutoRefresh->setChecked(false);
@@ -304,7 +315,7 @@ private:
         record.mUserCanceled = false;
         for (int i = 0; i < mRuns; ++i)
             f.engine.push_back(engineMs(mPhoto, record));
-        const double engine = median(f.engine);
+        mEngineMs = median(f.engine);
 
         // Auto-refresh: from the timer's end to the final preview.
         w.chkBxAutoRefresh->setChecked(true);
@@ -348,7 +359,7 @@ private:
 
         // During a run, 40 % into the engine's time: from the input to what
         // the user waits for.
-        const int into = std::max(20, static_cast<int>(engine * 0.4));
+        const int into = duringARun();
         struct SDuring
         {
             const char* what;
@@ -407,8 +418,15 @@ private:
                     f.stopRun.push_back(msBetween(start, mRunEnd));
             }
 
-        // Cancel ends the window: from the click to the run's return with
-        // the window gone.
+        return true;
+    }
+
+    // Cancel ends the window: from the click to the run's return with the
+    // window gone.
+    bool cancelDuringARun(SFigures& f)
+    {
+        CDlgSettingsImpl& w = *mWindow;
+        const int into = duringARun();
         QTest::qWait(200);
         change();
         bool ended = false;
@@ -429,6 +447,7 @@ private:
     int mRuns;
     QSize mPreviewSize;
     CDlgSettingsImpl* mWindow = nullptr;
+    double mEngineMs = 0;
     std::unique_ptr<CPaintWatch> mPaints;
     CSemaroSliderBlockImpl* mSaturation = nullptr;
     CTimerWatch mTimerWatch;
@@ -480,6 +499,9 @@ int main(int argc, char** argv)
     CBenchWindow bench(*photo, runs, preview);
     if (!bench.run(f))
         return 1;
+    for (int i = 1; i < runs; ++i)
+        if (!bench.run(f, true))
+            return 1;
     const double engine = median(f.engine);
     const double target = 1.3 * engine + 100;
     std::printf("  engine's own run of the window's record    %s\n", range(f.engine).c_str());
