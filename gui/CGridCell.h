@@ -40,7 +40,8 @@ public:
     // The picture shown is a draft.
     bool isDraft() const { return mDraft; }
     // From now on the cell shows the plane as it is now, whatever later
-    // happens to the plane: it keeps a copy of its part.
+    // happens to the plane: it keeps a copy of the plane (3 bytes a pixel,
+    // less than the full-size pixmap it replaces).
     void keepSnapshot();
 
     // The picture last drawn, in the view's pixels (null before the first
