@@ -12,6 +12,7 @@
 #include "gui/CHelpBrowser.h"
 #include "gui/CPreviewWindows.h"
 #include "gui/CPresetsBar.h"
+#include "gui/CPaneInputHold.h"
 #include "gui/CPreviewScene.h"
 #include "gui/CScreenPosition.h"
 #include "gui/CSemaroSliderBlockImpl.h"
@@ -126,6 +127,12 @@ CDlgSettingsImpl::CDlgSettingsImpl(EGUIMode mode, CARGBPlane* in, CARGBPlane* ou
 
     connect(this, &QDialog::finished, this, &CDlgSettingsImpl::onMy_this_finished);
 
+    mInputHold = new CPaneInputHold(this);
+    // A key for a control of a pane that a run holds supersedes the run
+    // when its result would be run again at once anyway.
+    connect(mInputHold, &CPaneInputHold::keyHeld, this,
+            [this] { cancelIf(mRun.changeComing(chkBxAutoRefresh->isChecked())); });
+
     mRefreshTimer = new QTimer(this);
     mRefreshTimer->setSingleShot(true);
     connect(mRefreshTimer, &QTimer::timeout, this, &CDlgSettingsImpl::on_btnRefresh_clicked);
@@ -199,7 +206,7 @@ IWgtPane* CDlgSettingsImpl::pane() const
 
 bool CDlgSettingsImpl::finalRun() const
 {
-    return mFinalRun && mAccepted;
+    return mRun.finalRun() && mAccepted;
 }
 
 void CDlgSettingsImpl::setAutoRefreshInterval(int milliseconds)
@@ -344,9 +351,9 @@ bool CDlgSettingsImpl::runOnceNonInteractively(bool finalRun)
     placeOnScreen();
     show();
     btnOK->setEnabled(false);
-    mFinalRun = finalRun;
+    mRun.setFinalRun(finalRun);
     process();
-    return mLastRunCompleted;
+    return mRun.lastRunCompleted();
 }
 
 void CDlgSettingsImpl::runInteractive()
@@ -385,12 +392,9 @@ void CDlgSettingsImpl::changeMode(EGUIMode mode)
 
 void CDlgSettingsImpl::doChangeMode(EGUIMode newMode)
 {
-    if (mRunning) {
+    if (mRun.running()) {
         // The driver of the run under way must live until the run returns.
-        mPendingMode = newMode;
-        mHasPendingMode = true;
-        mRestartRequested = false;
-        cancelRun();
+        cancelIf(mRun.deferMode(newMode));
         return;
     }
     const bool hadPane = !mPane.isNull();
@@ -448,7 +452,7 @@ void CDlgSettingsImpl::doChangeMode(EGUIMode newMode)
 
     delete mCore;
     mCore = nullptr;
-    mLastRunCompleted = false;
+    mRun.newDriver();
     if (pane->worksOnResult())
         mInPlane->copyFrom(*mOutPlane);
     else
@@ -462,7 +466,7 @@ void CDlgSettingsImpl::doChangeMode(EGUIMode newMode)
     // From worker threads the percentages arrive queued, on this thread.
     connect(mCore, &CThreadedCore::percentDone, this, &CDlgSettingsImpl::onMy_thrdCore_percentDone);
     connect(mCore, &CThreadedCore::stepDone, this,
-            qOverload<int, int, const QString&>(&CDlgSettingsImpl::onMy_thrdCore_stepDone));
+            &CDlgSettingsImpl::onMy_thrdCore_stepDone);
     Q_EMIT threadedCoreCreated(mCore);
 
     mPresetsBar->setPane(pane, mMode);
@@ -534,8 +538,7 @@ void CDlgSettingsImpl::enableProfiling(bool on)
 
 void CDlgSettingsImpl::markChanged()
 {
-    ++mChangeCount;
-    mPreviewUpToDate = false;
+    cancelIf(mRun.change(chkBxAutoRefresh->isChecked()));
 }
 
 void CDlgSettingsImpl::stopTimer()
@@ -545,30 +548,22 @@ void CDlgSettingsImpl::stopTimer()
 
 void CDlgSettingsImpl::startAutoRefresh()
 {
-    if (!chkBxAutoRefresh->isChecked() || mFinalRun || mRunInNonInteractiveMode || mEnded)
+    if (!chkBxAutoRefresh->isChecked() || mRun.finalRun() || mRunInNonInteractiveMode || mEnded)
         return;
     mRefreshTimer->start(mAutoRefreshInterval);
 }
 
 void CDlgSettingsImpl::updateRefreshButton()
 {
-    btnRefresh->setVisible(!mRunInNonInteractiveMode && !mRunning && !chkBxAutoRefresh->isChecked());
+    btnRefresh->setVisible(!mRunInNonInteractiveMode && !mRun.running() && !chkBxAutoRefresh->isChecked());
 }
 
-void CDlgSettingsImpl::cancelRun()
+void CDlgSettingsImpl::cancelIf(bool cancel)
 {
-    // Once per run: each cancel also releases the driver's step semaphore.
-    if (mRunning && !mCancelRequested && mCore) {
-        mCancelRequested = true;
+    // The rules answer yes once per run: each cancel also releases the
+    // driver's step semaphore.
+    if (cancel && mCore)
         mCore->cancel();
-    }
-}
-
-void CDlgSettingsImpl::requestRestart()
-{
-    mPreviewUpToDate = false;
-    mRestartRequested = true;
-    cancelRun();
 }
 
 void CDlgSettingsImpl::on_btnRefresh_clicked()
@@ -578,37 +573,34 @@ void CDlgSettingsImpl::on_btnRefresh_clicked()
 
 void CDlgSettingsImpl::process()
 {
-    if (mRunning) {
-        requestRestart();
+    if (!mRun.running() && (!mCore || !mPane || mEnded))
         return;
+    switch (mRun.request()) {
+    case CRunState::ERequest::CancelAndRestart:
+        cancelIf(true);
+        return;
+    case CRunState::ERequest::Restart:
+    case CRunState::ERequest::Nothing:
+        return;
+    case CRunState::ERequest::Accept:
+        accept();
+        return;
+    case CRunState::ERequest::Start:
+        break;
     }
-    if (!mCore || !mPane || mEnded)
-        return;
-    if (mPreviewUpToDate && mLastRunCompleted && mCore->lastProcessingDone()) {
-        if (mFinalRun)
-            accept();
-        return;
-    }
-    do {
-        mRestartRequested = false;
+    do
         runOnce();
-    } while (mRestartRequested && !mEnded && !mHasPendingMode && mCore && mPane);
+    while (mRun.runAgain() && !mEnded && mCore && mPane);
 
-    if (mHasPendingMode && !mEnded) {
-        mHasPendingMode = false;
-        doChangeMode(mPendingMode);
-    }
+    if (const std::optional<int> mode = mRun.takePendingMode(); mode && !mEnded)
+        doChangeMode(static_cast<EGUIMode>(*mode));
 }
 
 void CDlgSettingsImpl::runOnce()
 {
     stopTimer();
-    mCancelRequested = false;
-    mPreviewUpToDate = false;
-
     CUserParamsPhotoshop params(mMode);
     mPane->applyGUIParams(params);
-    mRunChangeCount = mChangeCount;
     if (mMode == GUIMode_Advanced)
         mRunRecord = mPane->take();
     mCore->setParams(params);
@@ -620,12 +612,16 @@ void CDlgSettingsImpl::runOnce()
         copyOriginalInto(mInPlane);
 
     CThreadedCore* core = mCore;
-    mRunning = true;
+    CRunState::EEnd end = CRunState::EEnd::Failed;
+    // Nothing above processed events: the controls are still those of params.
+    mRun.runStarted();
     {
-        const CAtExit done([&] { mRunning = false; });
+        // Ends the run in the rules on every path out.
+        const CAtExit done([&] { end = mRun.runFinished(core->lastProcessingDone()); });
         Q_EMIT core->started();
         core->run();
     }
+    mLastRunEnd = end;
     // A cancel releases the semaphore once more than the steps took: the
     // next run's handshake starts even again.
     while (core->stepSemaphore().tryAcquire()) {
@@ -636,12 +632,14 @@ void CDlgSettingsImpl::runOnce()
 void CDlgSettingsImpl::onMy_thrdCore_started()
 {
     guarded("Starting a run", [&] {
-        if (mFinalRun)
+        if (mRun.finalRun())
             btnOK->setEnabled(false);
         chkBxAutoRefresh->setEnabled(false);
         btnRefresh->hide();
         btnStopProcessing->show();
         if (mPane) {
+            // What the user was typing waits for the run.
+            mInputHold->hold(mPane);
             mPane->setEnabled(false);
             mPane->coreStarted();
         }
@@ -657,30 +655,22 @@ void CDlgSettingsImpl::onMy_thrdCore_finished()
         btnOK->setEnabled(true);
         // Completed: the driver went to its end and nobody stopped or
         // superseded the run (a cancelled run still ends with "All Done").
-        const bool completed = mCore && mCore->lastProcessingDone() && !mCancelRequested;
-        const bool failed = mCore && !mCore->lastProcessingDone() && !mCancelRequested;
-        mLastRunCompleted = completed;
+        const CRunState::EEnd end = mLastRunEnd;
+        const bool completed = end == CRunState::EEnd::Completed || end == CRunState::EEnd::Outdated;
         if (mPane) {
             mPane->setEnabled(true);
             mPane->coreFinished(completed);
+            // Focus back where it was, then the keys typed meanwhile.
+            mInputHold->release();
         }
-        if (failed) {
+        if (end == CRunState::EEnd::Failed)
             Log(1, "The run failed: the window is not confirmed.");
-            mFinalRun = false;
-        }
         if (!completed)
             return;
         mResultRecord = mRunRecord;
         if (mPreviews)
             mPreviews->refreshProcessed();
-        if (mChangeCount != mRunChangeCount) {
-            // Changed while the run went on: the result is not the controls'.
-            if (!mEnded)
-                mRestartRequested = true;
-            return;
-        }
-        mPreviewUpToDate = true;
-        if (mFinalRun && !mEnded)
+        if (end == CRunState::EEnd::Completed && mRun.previewUpToDate() && mRun.finalRun() && !mEnded)
             accept();
     });
 }
@@ -698,14 +688,10 @@ void CDlgSettingsImpl::onMy_thrdCore_stepDone(int step, int total, const QString
     });
     guarded("Showing a step", [&] {
         prgBrCoreStatus->setStep(step, total, name);
-        if (mPreviews)
-            mPreviews->refreshProcessed();
+        // A stopped or superseded run changes the picture no more.
+        if (mPreviews && mRun.showsSteps())
+            mPreviews->refreshProcessed(CPreviewScene::Quality::Draft);
     });
-}
-
-void CDlgSettingsImpl::onMy_thrdCore_stepDone(int step, int total)
-{
-    onMy_thrdCore_stepDone(step, total, QString());
 }
 
 void CDlgSettingsImpl::onMy_thrdCore_percentDone(int percent)
@@ -755,17 +741,14 @@ void CDlgSettingsImpl::on_btnTurnAllOff_clicked()
 
 void CDlgSettingsImpl::on_btnStopProcessing_clicked()
 {
-    mFinalRun = false;
-    mRestartRequested = false;
-    mHasPendingMode = false;
-    cancelRun();
+    cancelIf(mRun.stop());
 }
 
 void CDlgSettingsImpl::on_btnOK_clicked()
 {
     guarded("Confirming", [&] {
         btnOK->setEnabled(false);
-        mFinalRun = true;
+        mRun.setFinalRun(true);
         stopTimer();
         process();
     });
@@ -815,10 +798,7 @@ bool CDlgSettingsImpl::saveBatchPresets()
 void CDlgSettingsImpl::reject()
 {
     stopTimer();
-    mFinalRun = false;
-    mRestartRequested = false;
-    mHasPendingMode = false;
-    cancelRun();
+    cancelIf(mRun.stop());
     if (!mEnded)
         QDialog::reject();
 }
@@ -945,7 +925,7 @@ void CDlgSettingsImpl::onMy_this_finished(int)
 {
     mEnded = true;
     stopTimer();
-    cancelRun();
+    cancelIf(mRun.end());
     QSettings settings;
     settings.setValue(key(kWindowGroup, kPosKey), CScreenPosition::framePosition(this));
     // The Advanced preset list: in Final Touch, the one Advanced showed.

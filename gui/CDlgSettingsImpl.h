@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/CRunState.h"
 #include "params/EGUIMode.h"
 #include "presets/CBatchPlan.h"
 #include "presets/CPresetRecord.h"
@@ -16,6 +17,7 @@
 class CARGBPlane;
 class CDlgDualPreviewImpl;
 class CDlgSinglePreviewImpl;
+class CPaneInputHold;
 class CPresetsBar;
 class CPreviewWindows;
 class CSignaledGraphicsView;
@@ -35,10 +37,9 @@ class QTimer;
 // requests arrive during a run. The driver is never entered twice: a
 // request during a run cancels it once and the outermost processing call
 // starts the next run when the cancelled one has returned, with the values
-// the controls have then. A run counts as completed only when the driver
-// finished it and nobody stopped or superseded it; only a completed run
-// whose values did not change meanwhile brings the previews up to date or
-// ends a final run by accepting the window.
+// the controls have then. CRunState holds these rules; the window does what
+// it answers. Keys typed into the pane while a run has it disabled wait for
+// the run (CPaneInputHold) and, with auto-refresh on, supersede it.
 class CDlgSettingsImpl : public QDialog, public Ui::CDlgSettings
 {
     Q_OBJECT
@@ -63,8 +64,8 @@ public:
     IWgtPane* pane() const;
     CPresetsBar* presetsBar() const { return mPresetsBar; }
     CThreadedCore* core() const { return mCore; }
-    bool previewUpToDate() const { return mPreviewUpToDate; }
-    bool isProcessing() const { return mRunning; }
+    bool previewUpToDate() const { return mRun.previewUpToDate(); }
+    bool isProcessing() const { return mRun.running(); }
     bool splitView() const { return mSplitView; }
     bool runsNonInteractively() const { return mRunInNonInteractiveMode; }
 
@@ -129,7 +130,6 @@ public Q_SLOTS:
     void onMy_thrdCore_started();
     void onMy_thrdCore_finished();
     void onMy_thrdCore_stepDone(int step, int total, const QString& name);
-    void onMy_thrdCore_stepDone(int step, int total);
     void onMy_thrdCore_percentDone(int percent);
     void onMy_this_finished(int result);
 
@@ -165,8 +165,8 @@ private:
     // The processing loop: never nested; requests during a run restart it.
     void process();
     void runOnce();
-    void requestRestart();
-    void cancelRun();
+    // Cancels the driver when the rules answered so.
+    void cancelIf(bool cancel);
     void stopTimer();
     void startAutoRefresh();
     void markChanged();
@@ -191,8 +191,6 @@ private:
     // The original image when no proxy holds it.
     std::unique_ptr<CARGBPlane> mOwnOriginal;
 
-    bool mPreviewUpToDate = false;
-    bool mFinalRun = false;
     bool mSplitView = false;
     bool mRunInNonInteractiveMode = false;
     QTimer* mRefreshTimer = nullptr;
@@ -201,17 +199,10 @@ private:
     QString mSavedPresetName;
     Qt::CheckState mSavedAutoRefresh = Qt::Unchecked;
 
-    // The run under way and what it was asked.
-    bool mRunning = false;
-    bool mCancelRequested = false;
-    bool mRestartRequested = false;
-    bool mLastRunCompleted = false;
-    // Every change of a control, preset or mode counts; a run is up to date
-    // only while the count is the one it took its values at.
-    quint64 mChangeCount = 0;
-    quint64 mRunChangeCount = 0;
-    bool mHasPendingMode = false;
-    EGUIMode mPendingMode = GUIMode_Advanced;
+    // The run under way, what it was asked, and how the last one ended.
+    CRunState mRun;
+    CRunState::EEnd mLastRunEnd = CRunState::EEnd::Failed;
+    CPaneInputHold* mInputHold = nullptr;
 
     // The Advanced controls of the run that made the current result, and
     // those shown when Final Touch was entered.

@@ -1,67 +1,114 @@
 #include "gui/CGridCell.h"
 
 #include "Utility/CARGBPlane.h"
+#include "gui/CPreviewRenderer.h"
 
-#include <QImage>
-#include <QPainterPath>
-#include <QPixmap>
+#include <QPaintDevice>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QTimer>
+#include <QtMath>
 
-namespace {
-// The host's grey images carry their one channel in red.
-constexpr int kGreyColorMode = 2;
-} // namespace
+#include <cstring>
 
 CGridCell::CGridCell(const CARGBPlane* plane, const QRect& cell, QGraphicsItem* parent)
-    : QGraphicsPixmapItem(parent)
+    : QGraphicsItem(parent)
     , mPlane(plane)
     , mCell(cell)
 {
     setPos(cell.topLeft());
 }
 
-void CGridCell::markStale()
+CGridCell::~CGridCell() = default;
+
+void CGridCell::markStale(bool draft)
 {
+    mStaleDraft = draft && (mStaleDraft || !mStale);
     mStale = true;
-    update();
+    const qint64 since = mSincePaint.isValid() ? mSincePaint.elapsed() : kFrameMs;
+    QGraphicsScene* owner = scene();
+    if (!mStaleDraft || since >= kFrameMs || !owner) {
+        update();
+        return;
+    }
+    if (mUpdateDue)
+        return;
+    mUpdateDue = true;
+    // The scene outlives the timer; the cell may not: find it again.
+    QTimer::singleShot(int(kFrameMs - since), owner, [owner, this] {
+        for (QGraphicsItem* item : owner->items()) {
+            auto* cell = qgraphicsitem_cast<CGridCell*>(item);
+            if (cell == this && cell->mUpdateDue) {
+                cell->mUpdateDue = false;
+                cell->update();
+            }
+        }
+    });
 }
 
-void CGridCell::render()
+void CGridCell::keepSnapshot()
 {
-    QImage image(mCell.size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    // A plane that shrank since the fill keeps only its remaining part.
-    const QRect part = mPlane && mPlane->mRed && mPlane->mGreen && mPlane->mBlue
-                           ? mCell & QRect(0, 0, mPlane->mWidth, mPlane->mHeight)
-                           : QRect();
-    const bool grey = part.isValid() && mPlane->mColorMode == kGreyColorMode;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y - mCell.top())) + (part.left() - mCell.left());
-        const size_t row = static_cast<size_t>(mPlane->mWidth) * y;
-        const uint8_t* red = mPlane->mRed + row;
-        const uint8_t* green = grey ? red : mPlane->mGreen + row;
-        const uint8_t* blue = grey ? red : mPlane->mBlue + row;
-        for (int x = part.left(); x <= part.right(); ++x)
-            *out++ = qRgb(red[x], green[x], blue[x]);
-    }
-    setPixmap(QPixmap::fromImage(image));
-    mStale = false;
+    mSnapshot.reset();
+    if (mPlane && mPlane->mRed && mPlane->mGreen && mPlane->mBlue)
+        mSnapshot = std::make_unique<CARGBPlane>(*mPlane, "preview snapshot");
+    markStale();
+}
+
+const CARGBPlane* CGridCell::source() const
+{
+    return mSnapshot ? mSnapshot.get() : mPlane;
 }
 
 QRectF CGridCell::boundingRect() const
 {
-    return QRectF(offset(), QSizeF(mCell.size()));
+    return QRectF(QPointF(0, 0), QSizeF(mCell.size()));
 }
 
-QPainterPath CGridCell::shape() const
+void CGridCell::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    QPainterPath path;
-    path.addRect(boundingRect());
-    return path;
-}
-
-void CGridCell::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
-{
-    if (mStale)
-        render();
-    QGraphicsPixmapItem::paint(painter, option, widget);
+    const CARGBPlane* plane = source();
+    QPaintDevice* device = painter->device();
+    if (!plane || !device)
+        return;
+    mSincePaint.start();
+    mUpdateDue = false;
+    // In the device's own pixels, relative to the widget: the painter's
+    // device transform would add where the widget lies in its window.
+    const qreal ratio = device->devicePixelRatioF();
+    const QTransform toDevice = painter->worldTransform() * QTransform::fromScale(ratio, ratio);
+    // The views only scale and move the picture.
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
+        painter->fillRect(boundingRect(), Qt::black);
+        return;
+    }
+    // Only the part on the device: a zoomed-in view shows a small part.
+    const QRect visible = toDevice.mapRect(boundingRect()).toAlignedRect()
+                          & QRect(0, 0, qCeil(device->width() * ratio), qCeil(device->height() * ratio));
+    if (visible.isEmpty())
+        return;
+    if (mStale || mShown.isNull() || visible != mShownRect || toDevice != mShownTransform) {
+        CPreviewRenderer::SMapping mapping;
+        mapping.scaleX = toDevice.m11();
+        mapping.scaleY = toDevice.m22();
+        // Item pixel 0 is plane pixel mCell.left().
+        mapping.dx = toDevice.dx() - mCell.left() * mapping.scaleX;
+        mapping.dy = toDevice.dy() - mCell.top() * mapping.scaleY;
+        // A new part or scale is drawn in full even while the plane's
+        // picture is a draft.
+        const bool draft = mStale && mStaleDraft;
+        mShown = CPreviewRenderer::render(*plane, mCell, mapping, visible,
+                                          draft ? CPreviewRenderer::kDraftSamples : CPreviewRenderer::kMaxSamples);
+        mShownRect = visible;
+        mShownTransform = toDevice;
+        mDraft = draft;
+        mStale = false;
+        mStaleDraft = false;
+    }
+    // Drawn pixel for pixel, in the device's own pixels.
+    QImage shown = mShown;
+    shown.setDevicePixelRatio(ratio);
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(QPointF(mShownRect.topLeft()) / ratio, shown);
+    painter->restore();
 }

@@ -45,7 +45,7 @@ void CPreviewScene::fill(QGraphicsScene& scene, const CARGBPlane& plane, Renderi
             auto* cell = new CGridCell(&plane, rect);
             cell->setZValue(kCellZ);
             if (rendering == Rendering::Now)
-                cell->render();
+                cell->keepSnapshot();
             scene.addItem(cell);
             if (showGrid)
                 scene.addItem(makeOutline(rect));
@@ -53,9 +53,18 @@ void CPreviewScene::fill(QGraphicsScene& scene, const CARGBPlane& plane, Renderi
     }
 }
 
-void CPreviewScene::refresh(QGraphicsScene& scene)
+void CPreviewScene::refresh(QGraphicsScene& scene, Quality quality)
 {
     for (QGraphicsItem* item : scene.items())
         if (auto* cell = qgraphicsitem_cast<CGridCell*>(item))
-            cell->markStale();
+            cell->markStale(quality == Quality::Draft);
+}
+
+QImage CPreviewScene::shownImage(const QGraphicsScene& scene)
+{
+    // The scene holds one cell; with several, the first found.
+    for (QGraphicsItem* item : scene.items())
+        if (const auto* cell = qgraphicsitem_cast<const CGridCell*>(item))
+            return cell->shownImage();
+    return QImage();
 }

@@ -134,9 +134,9 @@ void CPreviewWindows::showOriginal(const CARGBPlane& plane)
     CPreviewScene::fill(*mOriginalScene, plane, CPreviewScene::Rendering::Now);
 }
 
-void CPreviewWindows::refreshProcessed()
+void CPreviewWindows::refreshProcessed(CPreviewScene::Quality quality)
 {
-    CPreviewScene::refresh(*mProcessedScene);
+    CPreviewScene::refresh(*mProcessedScene, quality);
     mHistogramStale = true;
 }
 

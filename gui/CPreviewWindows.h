@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/CPreviewHistogram.h"
+#include "gui/CPreviewScene.h"
 #include "gui/CPreviewZoom.h"
 
 #include <QImage>
@@ -49,7 +50,7 @@ public:
     void showOriginal(const CARGBPlane& plane);
     // The processed plane changed: its picture follows, and the histogram
     // once the picture has been drawn.
-    void refreshProcessed();
+    void refreshProcessed(CPreviewScene::Quality quality = CPreviewScene::Quality::Full);
 
     // The zoom label shows the zoom; the button shows the original while it
     // is held; the histogram is set with every refresh. Any may be null.

@@ -12,7 +12,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -181,26 +184,38 @@ TEST_F(Driver, CancelWhileWaitingAtAStepLetsTheRunGoOnWithFailingTasks)
     EXPECT_EQ(PixelAt(output, 0, 0).r, 10);  // both filters failed at their first row
 }
 
+// Each report after the first comes only once the one before was released:
+// the receiver notes at every report how many releases it has had, and
+// that is always one less than the reports so far.
 TEST_F(Driver, AReceiverThatDoesNotReleaseBlocksTheNextReport)
 {
     CTestCore core(input.get(), &output);
-    std::atomic<int> reports{0};
-    std::atomic<bool> released{false};
-    QObject::connect(&core, &CThreadedCore::stepDone, &core, [&](int, int, const QString&) { ++reports; },
-                     Qt::DirectConnection);
-    // Run on another thread so this one can watch it wait.
+    std::mutex lock;
+    std::condition_variable reported;
+    std::vector<int> releasedAtReport;
+    std::atomic<int> released{0};
+    QObject::connect(
+        &core, &CThreadedCore::stepDone, &core,
+        [&](int, int, const QString&) {
+            const std::lock_guard<std::mutex> guard(lock);
+            releasedAtReport.push_back(released.load());
+            reported.notify_all();
+        },
+        Qt::DirectConnection);
+    // Run on another thread so this one can release it report by report.
     std::thread runner([&] { core.run(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (reports.load() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    // Given time to go on, it stays at "Duplicating Input Plane".
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(reports.load(), 1);
-    for (int i = 0; i < 4; ++i)
+    const auto waitForReports = [&](size_t n) {
+        std::unique_lock<std::mutex> guard(lock);
+        return reported.wait_for(guard, std::chrono::seconds(60), [&] { return releasedAtReport.size() >= n; });
+    };
+    // "Duplicating Input Plane", "First", "Second", "All Done".
+    for (size_t report = 1; report <= 4; ++report) {
+        EXPECT_TRUE(waitForReports(report)) << "report " << report << " never came";
+        ++released;
         core.stepSemaphore().release();
-    released = true;
+    }
     runner.join();
-    EXPECT_EQ(reports.load(), 4);
+    EXPECT_EQ(releasedAtReport, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST_F(Driver, NewestDriverIsCurrentUntilDestroyed)

@@ -243,6 +243,48 @@ TEST_F(ProcessingWindow, ChangeDuringARunIsProcessedByTheNextRun)
     });
 }
 
+// With auto-refresh on, a run whose values changed would be run again at
+// once: the change cancels it on the spot, and the next run has the newest
+// value.
+TEST_F(ProcessingWindow, ChangeDuringARunWithAutoRefreshOnSupersedesIt)
+{
+    const auto reference = SemaroReference(*photo.original, AdvancedRecord("Automatic", [](QWidget& pane) {
+        pane.findChild<CSemaroSliderBlockImpl*>("sldrSaturation")->setValue(800);
+    }));
+    CDlgSettingsImpl w(GUIMode_Advanced, photo.in.get(), photo.out.get());
+    CRunWatch watch(w);
+    bool changed = false;
+    bool cancelledAtTheNextStep = false;
+    watch.onStep = [&](CThreadedCore& core, int step, int total) {
+        if (watch.started != 2 || total <= 1)
+            return;
+        if (changed && step == kMidStep + 1)
+            cancelledAtTheNextStep = core.params().mUserCanceled;
+        if (!changed && isMidStep(step, total)) {
+            changed = true;
+            slider(w, "sldrSaturation")->setValue(800);
+        }
+    };
+    // The timer itself never runs out during the run: the change alone
+    // must cancel it.
+    w.setAutoRefreshInterval(600000);
+    RunInteractive(w, [&] {
+        w.btnRefresh->click();
+        ASSERT_EQ(watch.finished, 1);
+        w.chkBxAutoRefresh->click();
+        slider(w, "sldrSaturation")->setValue(500);
+        w.on_btnRefresh_clicked();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch.finished == 3 && !w.isProcessing(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(cancelledAtTheNextStep);
+        EXPECT_EQ(watch.started, 3);
+        EXPECT_EQ(watch.maxDepth, 1);
+        EXPECT_FALSE(watch.ends[1].upToDate);
+        EXPECT_TRUE(watch.ends[2].upToDate);
+        EXPECT_EQ(PlaneDifference(*photo.out, *reference), "");
+    });
+}
+
 // Stop during the final run: no confirmation, the window stays open, and
 // the stopped result is not reused: the next OK processes again, then
 // accepts. Accepting saves the batch preset and records the mode.
