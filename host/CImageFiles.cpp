@@ -274,11 +274,13 @@ std::string CImageFiles::TooLarge(const std::string& name, long width, long heig
                              std::to_string(CHostDocument::kMaxSide) + " pixels on a side");
 }
 
-bool CImageFiles::FitsMemory(const std::string& name, long width, long height, int channels, uint64_t readerBytes,
-                             const ReadOptions& options, std::string& error)
+bool CImageFiles::FitsMemory(const std::string& name, long width, long height, int channels, int depth,
+                             uint64_t readerBytes, const ReadOptions& options, std::string& error)
 {
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
-    const uint64_t needed = pixels * (2 * uint64_t(channels) + options.workBytesPerPixel) + readerBytes;
+    // A document keeps each sample in its own width: one byte at 8 bits.
+    const uint64_t sampleBytes = depth == 16 ? 2 : 1;
+    const uint64_t needed = pixels * (sampleBytes * uint64_t(channels) + options.workBytesPerPixel) + readerBytes;
     const uint64_t available = options.memoryLimit ? options.memoryLimit : CMemoryBudget::Available();
     if (needed <= available)
         return true;

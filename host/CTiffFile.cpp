@@ -265,7 +265,7 @@ bool CTiffFile::Read(const CImageSource& source, const CImageFiles::ReadOptions&
         error = CImageFiles::EndsEarly(name);
         return false;
     }
-    if (!CImageFiles::FitsMemory(name, width, height, samples, uint64_t(lineSize), options, error))
+    if (!CImageFiles::FitsMemory(name, width, height, samples, bits, uint64_t(lineSize), options, error))
         return false;
 
     try {

@@ -387,6 +387,58 @@ TEST_F(ImageFilesTest, PgmAndPpmRoundTripAndReadOtherWritersFiles)
     EXPECT_EQ(other.sample(0, 2, 0), 32767);
 }
 
+TEST_F(ImageFilesTest, PgmAndPpmOfAnyMaximumValueAreScaledToTheDocumentsWhite)
+{
+    // Netpbm: up to 255 one byte a sample, read into 8 bits; above, two
+    // bytes (most significant first), read into the host's 16 bits. Each
+    // sample is scaled to white and rounded to nearest (halves up).
+    struct Case
+    {
+        long maxval;
+        std::vector<uint16_t> file, document;
+        int depth;
+    };
+    const std::vector<Case> cases = {
+        {1, {0, 1}, {0, 255}, 8},
+        {7, {3, 4, 7}, {109, 146, 255}, 8},
+        {254, {1, 127, 254}, {1, 128, 255}, 8}, // 127.5 rounds up
+        {255, {0, 128, 255}, {0, 128, 255}, 8},
+        {256, {1, 128, 256}, {128, 16384, 32768}, 16}, // the narrowest two-byte files
+        {1023, {1, 512, 1023}, {32, 16400, 32768}, 16},
+        {65535, {1, 32767, 65535}, {1, 16384, 32768}, 16},
+    };
+    for (const Case& k : cases)
+        for (const int channels : {1, 3}) {
+            SCOPED_TRACE("maxval " + std::to_string(k.maxval) + ", " + std::to_string(channels) + " channels");
+            const long width = long(k.file.size());
+            std::string payload;
+            for (uint16_t v : k.file)
+                for (int c = 0; c < channels; ++c) {
+                    // RGB: red the value, green black, blue white.
+                    const uint16_t sample = channels == 1 || c == 0 ? v : c == 1 ? 0 : uint16_t(k.maxval);
+                    if (k.maxval > 255)
+                        payload += char(sample >> 8);
+                    payload += char(sample & 0xff);
+                }
+            const std::string file = path(channels == 1 ? "a.pgm" : "a.ppm");
+            WriteBytes(file, CraftedImages::Pnm(channels == 1 ? '5' : '6', width, 1, k.maxval, 0) + payload);
+            CHostDocument doc;
+            std::string error;
+            ASSERT_TRUE(CImageFiles::Read(file, doc, error)) << error;
+            ASSERT_EQ(doc.width(), width);
+            ASSERT_EQ(doc.channels(), channels);
+            EXPECT_EQ(doc.depth(), k.depth);
+            const uint16_t white = doc.white();
+            for (long x = 0; x < width; ++x) {
+                EXPECT_EQ(doc.sample(0, int(x), 0), k.document[size_t(x)]) << "sample " << k.file[size_t(x)];
+                if (channels == 3) {
+                    EXPECT_EQ(doc.sample(1, int(x), 0), 0);
+                    EXPECT_EQ(doc.sample(2, int(x), 0), white);
+                }
+            }
+        }
+}
+
 TEST(PnmFile, PiecesMakeTheWholeFileInOrder)
 {
     struct Case
@@ -444,7 +496,7 @@ TEST_F(ImageFilesTest, ReadSaysWhatIsWrongWithAFile)
         {"empty file", "", "not an image format"},
         {"text", "hello, world\n", "not an image format"},
         {"ASCII pixmap", "P3\n1 1\n255\n0 0 0\n", "unsupported Netpbm variant P3"},
-        {"ten-bit pixmap", "P5\n1 1\n1023\n\x01\x02", "maxval 1023"},
+        {"sample above maxval", std::string("P5\n2 1\n1023\n\x03\xff\x04\x00", 16), "above the maximum value 1023"},
         {"short data", std::string("P6\n2 2\n255\n\x01\x02\x03", 14), "truncated"},
         {"zero width", "P5\n0 2\n255\n", "damaged"},
         {"missing maxval", "P5\n2 2\n", "damaged"},
@@ -537,6 +589,39 @@ TEST_F(ImageFilesTest, SamplePhotosReadAsQtSeesThem)
         CHostDocument back;
         ASSERT_TRUE(CImageFiles::Read(path("copy.tif"), back, error)) << error;
         EXPECT_EQ(back, doc);
+    }
+}
+
+TEST_F(ImageFilesTest, TheMemoryCheckCountsWhatTheDocumentTakes)
+{
+    // A 1000 x 1000 RGB document takes 3 MB at 8 bits and 6 MB at 16; the
+    // readers' own buffers take less than 1 MB more. Under a limit of 4.5 MB
+    // every 8-bit file is read (an estimate of 2 bytes a sample refused
+    // them), every 16-bit one is refused, and under 2.5 MB all are.
+    struct Case
+    {
+        const char* name;
+        int depth;
+    };
+    const std::vector<Case> cases = {{"a.ppm", 8}, {"a.png", 8}, {"a.tif", 8}, {"a.jpg", 8},
+                                     {"b.ppm", 16}, {"b.png", 16}, {"b.tif", 16}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string error;
+        ASSERT_TRUE(CImageFiles::Write(PatternDocument(1000, 1000, 3, k.depth, Mode::Rgb), path(k.name), error))
+            << error;
+        for (const uint64_t limit : {uint64_t(4500000), uint64_t(2500000)}) {
+            CImageFiles::ReadOptions options;
+            options.memoryLimit = limit;
+            CHostDocument doc;
+            const bool fits = k.depth == 8 && limit > 3000000;
+            EXPECT_EQ(CImageFiles::Read(path(k.name), doc, error, options), fits) << limit << ": " << error;
+            if (!fits) {
+                EXPECT_EQ(error.rfind("not enough memory to read " + path(k.name) + " (1000 \u00d7 1000): it needs", 0),
+                          0u)
+                    << error;
+            }
+        }
     }
 }
 
