@@ -56,6 +56,8 @@ public:
         int jpegQuality = kDefaultJpegQuality; // 1..100
     };
 
+    // By the first bytes (any Netpbm variant is Ppm, P5 Pgm).
+    static Format FormatOfContents(const uint8_t* bytes, size_t size);
     // By extension, case-insensitive: .png .jpg .jpeg .tif .tiff .ppm .pgm.
     static Format FormatOfPath(const std::string& path);
     // By the name of a --format option: png, jpg, jpeg, tif, tiff, ppm, pgm.

@@ -17,10 +17,14 @@
 #include <tiffio.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <fstream>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -622,6 +626,103 @@ TEST_F(ImageFilesTest, TheMemoryCheckCountsWhatTheDocumentTakes)
                     << error;
             }
         }
+    }
+}
+
+TEST_F(ImageFilesTest, AFileCutShortWhileItIsReadIsRefusedAsEndingEarly)
+{
+    // A photo still being copied into a folder: the file shrinks after it
+    // was opened. Reading a mapped page past its new end raises SIGBUS,
+    // which must not end the process; every reader, on whatever thread it
+    // reads, refuses the file as ending early.
+    const CHostDocument photo = PatternDocument(1500, 1000, 3, 8, Mode::Rgb);
+    for (const char* name : {"cut.ppm", "cut.png", "cut.tif", "cut.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string file = path(name);
+        std::string error;
+        ASSERT_TRUE(CImageFiles::Write(photo, file, error)) << error;
+        CHostDocument whole;
+        ASSERT_TRUE(CImageFiles::Read(file, whole, error)) << error;
+        const std::vector<char> bytes = FileBytes(file);
+        const off_t size = off_t(bytes.size());
+        // Cut to nothing, to a third, by its last byte (still on a page
+        // that is there: only the file's size tells).
+        for (const off_t keep : {off_t(0), size / 3, size - 1}) {
+            SCOPED_TRACE("cut to " + std::to_string(keep) + " bytes");
+            WriteBytes(file, std::string(bytes.begin(), bytes.end()));
+            CImageSource source;
+            ASSERT_TRUE(source.open(file, error)) << error;
+            std::thread([&] { ASSERT_EQ(truncate(file.c_str(), keep), 0); }).join();
+            CHostDocument doc;
+            EXPECT_FALSE(CImageFiles::Read(source, doc, error, CImageFiles::ReadOptions()));
+            EXPECT_EQ(error, CImageFiles::EndsEarly(file));
+            EXPECT_TRUE(doc.empty());
+        }
+        // Cut while the reader runs: it gives the whole image, or none.
+        for (int round = 0; round < 3; ++round) {
+            WriteBytes(file, std::string(bytes.begin(), bytes.end()));
+            CImageSource source;
+            ASSERT_TRUE(source.open(file, error)) << error;
+            std::atomic<bool> reading{false};
+            std::thread cutter([&] {
+                while (!reading)
+                    std::this_thread::yield();
+                truncate(file.c_str(), size / 2);
+            });
+            reading = true;
+            CHostDocument doc;
+            const bool read = CImageFiles::Read(source, doc, error, CImageFiles::ReadOptions());
+            cutter.join();
+            if (read)
+                EXPECT_EQ(doc.sampleDifference(whole), "");
+            else
+                EXPECT_EQ(error, CImageFiles::EndsEarly(file));
+        }
+    }
+}
+
+TEST_F(ImageFilesTest, AStreamGivesWhatItsFileGives)
+{
+    // Through a named pipe, read as a stream: the first bytes are judged,
+    // then the rest is read as far as the image needs. Every sound file of
+    // the corpus, a JPEG whose frame comes after 300 kB of colour profile
+    // and a TIFF whose directory follows its image.
+    std::vector<std::string> files;
+    for (const char* format : {"pnm", "png", "jpeg", "tiff"}) {
+        const QDir corpus(QString(SEMARO_TESTS_DIR) + "/host/corpus/" + format);
+        for (const QString& name : corpus.entryList({"good-*"}, QDir::Files))
+            files.push_back(corpus.filePath(name).toStdString());
+    }
+    CHostDocument profiled = PatternDocument(300, 200, 3, 8, Mode::Rgb);
+    profiled.setIccProfile(std::vector<uint8_t>(300000, 7));
+    std::string error;
+    ASSERT_TRUE(CImageFiles::Write(profiled, path("profiled.jpg"), error)) << error;
+    ASSERT_TRUE(CImageFiles::Write(profiled, path("profiled.tif"), error)) << error;
+    files.push_back(path("profiled.jpg"));
+    files.push_back(path("profiled.tif"));
+
+    signal(SIGPIPE, SIG_IGN); // a PGM's reader leaves what follows its image
+    const std::string pipe = path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        CHostDocument byName;
+        ASSERT_TRUE(CImageFiles::Read(file, byName, error)) << error;
+        const std::vector<char> bytes = FileBytes(file);
+        std::thread writer([&] {
+            const int fd = open(pipe.c_str(), O_WRONLY);
+            for (size_t done = 0; fd >= 0 && done < bytes.size();) {
+                const ssize_t n = write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 4096));
+                if (n <= 0)
+                    break;
+                done += size_t(n);
+            }
+            close(fd);
+        });
+        CHostDocument streamed;
+        EXPECT_TRUE(CImageFiles::Read(pipe, streamed, error)) << error;
+        writer.join();
+        EXPECT_EQ(streamed, byName);
     }
 }
 
