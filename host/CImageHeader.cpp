@@ -133,7 +133,7 @@ Status ProbeTiff(const uint8_t* data, size_t size, CImageHeader& header, uint64_
         return Status::Decide;
     const uint64_t directory = big ? Get(data + 8, 8, little) : Get(data + 4, 4, little);
     const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, valueBytes = big ? 8 : 4;
-    if (directory < headerBytes)
+    if (directory < headerBytes || directory > (uint64_t(1) << 62))
         return Status::Decide;
     if (size < directory + countBytes)
         return NeedMore(directory + countBytes, neededBytes);
