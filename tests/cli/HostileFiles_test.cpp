@@ -98,8 +98,8 @@ TEST(HostileFiles, ImagesTooLargeForTheMemoryAreRefusedWithTheirSize)
 {
     if (!kAddressSpaceLimits)
         GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
-    // Legal files of 8000 x 8000 grey: about 130 MB as a document and some
-    // 700 MB through the engine, more than the limit leaves.
+    // Legal files of 8000 x 8000 grey: 64 MB as a document and some 770 MB
+    // with the engine's planes, more than the limit leaves.
     constexpr uint32_t kSide = 8000;
     QTemporaryDir dir;
     const std::string tiffHead = CraftedImages::GreyTiff(kSide, kSide, 1, 4096, kSide * kSide);
