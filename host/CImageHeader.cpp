@@ -170,6 +170,8 @@ Status ProbeTiff(const uint8_t* data, size_t size, CImageHeader& header, uint64_
             samples = first;
         else if (tag == 258 && inEntry)
             bits = first;
+        else if (tag == 258 && type == 3 && Get(value, valueBytes, little) < size - 1)
+            bits = Get(data + Get(value, valueBytes, little), 2, little); // the first, if read already
     }
     if (header.width < 1 || header.height < 1 || samples < 1)
         return Status::Decide;
