@@ -145,6 +145,8 @@ Status ProbeTiff(const uint8_t* data, size_t size, CImageHeader& header, uint64_
         return NeedMore(end, neededBytes);
     uint64_t samples = 1, bits = 1;
     header.width = header.height = 0;
+    // A tag given twice counts once, as libtiff reads it: the first time.
+    bool seenSamples = false, seenBits = false;
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* entry = data + directory + countBytes + i * entryBytes;
         const uint64_t tag = Get(entry, 2, little), type = Get(entry + 2, 2, little);
@@ -162,16 +164,18 @@ Status ProbeTiff(const uint8_t* data, size_t size, CImageHeader& header, uint64_
             continue;
         const uint64_t values = Get(entry + 4, big ? 8 : 4, little);
         const bool inEntry = values * (type == 3 ? 2 : type == 4 ? 4 : 8) <= uint64_t(valueBytes);
-        if (tag == 256)
+        if (tag == 256 && header.width == 0)
             header.width = long(std::min<uint64_t>(first, 1u << 31));
-        else if (tag == 257)
+        else if (tag == 257 && header.height == 0)
             header.height = long(std::min<uint64_t>(first, 1u << 31));
-        else if (tag == 277)
+        else if (tag == 277 && !seenSamples)
             samples = first;
-        else if (tag == 258 && inEntry)
+        else if (tag == 258 && !seenBits && inEntry)
             bits = first;
-        else if (tag == 258 && type == 3 && Get(value, valueBytes, little) < size - 1)
+        else if (tag == 258 && !seenBits && type == 3 && Get(value, valueBytes, little) < size - 1)
             bits = Get(data + Get(value, valueBytes, little), 2, little); // the first, if read already
+        seenSamples = seenSamples || tag == 277;
+        seenBits = seenBits || tag == 258;
     }
     if (header.width < 1 || header.height < 1 || samples < 1)
         return Status::Decide;
