@@ -143,40 +143,37 @@ Status ProbeTiff(const uint8_t* data, size_t size, CImageHeader& header, uint64_
     const uint64_t end = directory + countBytes + count * entryBytes;
     if (size < end)
         return NeedMore(end, neededBytes);
-    uint64_t samples = 1, bits = 1;
-    header.width = header.height = 0;
-    // A tag given twice counts once, as libtiff reads it: the first time.
-    bool seenSamples = false, seenBits = false;
+    // libtiff reads a tag given twice the first time, of any integer type.
+    uint64_t width = 0, height = 0, samples = 1, bits = 1;
+    bool seen[4] = {};
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* entry = data + directory + countBytes + i * entryBytes;
         const uint64_t tag = Get(entry, 2, little), type = Get(entry + 2, 2, little);
-        const uint8_t* value = entry + 4 + (big ? 8 : 4);
-        // The first value, where it is held in the entry itself (a SHORT,
-        // LONG or LONG8): enough for the tags below.
-        uint64_t first = 0;
-        if (type == 3)
-            first = Get(value, 2, little);
-        else if (type == 4)
-            first = Get(value, 4, little);
-        else if (type == 16 && big)
-            first = Get(value, 8, little);
-        else
+        const int which = tag == 256 ? 0 : tag == 257 ? 1 : tag == 258 ? 2 : tag == 277 ? 3 : -1;
+        if (which < 0 || seen[which])
             continue;
+        seen[which] = true;
+        static constexpr int sizes[] = {0, 1, 0, 2, 4, 0, 1, 0, 2, 4, 0, 0, 0, 4, 0, 0, 8, 8, 8};
+        const int valueSize = type < sizeof sizes / sizeof sizes[0] ? sizes[type] : 0;
+        if (valueSize == 0 || (valueSize == 8 && !big))
+            continue; // not an integer: the reader refuses it
         const uint64_t values = Get(entry + 4, big ? 8 : 4, little);
-        const bool inEntry = values * (type == 3 ? 2 : type == 4 ? 4 : 8) <= uint64_t(valueBytes);
-        if (tag == 256 && header.width == 0)
-            header.width = long(std::min<uint64_t>(first, 1u << 31));
-        else if (tag == 257 && header.height == 0)
-            header.height = long(std::min<uint64_t>(first, 1u << 31));
-        else if (tag == 277 && !seenSamples)
-            samples = first;
-        else if (tag == 258 && !seenBits && inEntry)
-            bits = first;
-        else if (tag == 258 && !seenBits && type == 3 && Get(value, valueBytes, little) < size - 1)
-            bits = Get(data + Get(value, valueBytes, little), 2, little); // the first, if read already
-        seenSamples = seenSamples || tag == 277;
-        seenBits = seenBits || tag == 258;
+        const uint8_t* field = entry + 4 + (big ? 8 : 4);
+        // The first value: in the entry if all of them fit there, else where
+        // the field points, if that has been read (the sizes of a pixel's
+        // samples often follow the directory).
+        const uint8_t* first = field;
+        if (values > uint64_t(valueBytes / valueSize)) {
+            const uint64_t at = Get(field, valueBytes, little);
+            if (at > size || size - at < uint64_t(valueSize))
+                continue;
+            first = data + at;
+        }
+        const uint64_t value = Get(first, valueSize, little);
+        (which == 0 ? width : which == 1 ? height : which == 2 ? bits : samples) = value;
     }
+    header.width = long(std::min<uint64_t>(width, uint64_t(1) << 31));
+    header.height = long(std::min<uint64_t>(height, uint64_t(1) << 31));
     if (header.width < 1 || header.height < 1 || samples < 1)
         return Status::Decide;
     header.channels = int(std::min<uint64_t>(samples, 65535));
