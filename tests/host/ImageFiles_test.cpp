@@ -5,6 +5,7 @@
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
 #include "host/CImageSource.h"
+#include "host/CMappedFile.h"
 #include "host/CPnmFile.h"
 
 #include <QColorSpace>
@@ -18,11 +19,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -679,6 +682,27 @@ TEST_F(ImageFilesTest, AFileCutShortWhileItIsReadIsRefusedAsEndingEarly)
                 EXPECT_EQ(error, CImageFiles::EndsEarly(file));
         }
     }
+}
+
+TEST_F(ImageFilesTest, ASigbusOutsideTheReadersMappingsStillEndsTheProcess)
+{
+    // The readers' handler mends only their own mappings: any other lost
+    // page still ends the process, as it did before.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string ours = path("ours"), other = path("other");
+    WriteBytes(ours, std::string(8192, 'a'));
+    WriteBytes(other, std::string(8192, 'b'));
+    EXPECT_DEATH(
+        {
+            const int fd = open(ours.c_str(), O_RDONLY);
+            CMappedFile mapped;
+            mapped.map(fd, 8192);
+            const int otherFd = open(other.c_str(), O_RDWR);
+            auto* page = static_cast<volatile const char*>(mmap(nullptr, 8192, PROT_READ, MAP_PRIVATE, otherFd, 0));
+            if (ftruncate(otherFd, 0) == 0)
+                std::printf("%c\n", page[4096]);
+        },
+        "");
 }
 
 TEST_F(ImageFilesTest, AStreamGivesWhatItsFileGives)
