@@ -90,6 +90,13 @@ bool ReadStream(CImageSource& source, const CImageFiles::ReadOptions& options, s
             return true; // the reader says what is wrong with what came
         if (status == CImageHeader::Status::Known)
             break;
+        if (status == CImageHeader::Status::ReadAll) {
+            if (!source.readMore(available + 1, error))
+                return false;
+            if (!source.complete())
+                error = "not enough memory to read " + name;
+            return source.complete();
+        }
         if (needed > available) {
             error = "not enough memory to read " + name;
             return false;

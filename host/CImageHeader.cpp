@@ -36,7 +36,7 @@ Status ProbePng(const uint8_t* data, size_t size, CImageHeader& header, uint64_t
     if (size < kHeaderEnd)
         return NeedMore(kHeaderEnd, neededBytes);
     if (BigEndian(data + 8, 4) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
-        return Status::Decide;
+        return Status::ReadAll;
     header.width = long(BigEndian(data + 16, 4));
     header.height = long(BigEndian(data + 20, 4));
     const int bitDepth = data[24];
@@ -55,7 +55,7 @@ Status ProbePng(const uint8_t* data, size_t size, CImageHeader& header, uint64_t
         header.channels = 4;
         break;
     default:
-        return Status::Decide;
+        return Status::ReadAll;
     }
     header.depth = bitDepth == 16 ? 16 : 8;
     header.fileSampleBytes = bitDepth == 16 ? 2 : 1;
@@ -74,7 +74,7 @@ bool IsArithmeticFrame(int marker)
 
 // The markers up to the frame header. An arithmetic-coded file's frame
 // declares nothing the reader can check (it refuses such files): the
-// markers up to its scan are read, and the reader says so.
+// markers up to its scan are read, and the reader says so from them.
 Status ProbeJpeg(const uint8_t* data, size_t size, CImageHeader& header, uint64_t& neededBytes)
 {
     bool arithmetic = false;
@@ -83,7 +83,7 @@ Status ProbeJpeg(const uint8_t* data, size_t size, CImageHeader& header, uint64_
         if (at + 2 > size)
             return NeedMore(at + 2, neededBytes);
         if (data[at] != 0xff)
-            return Status::Decide;
+            return Status::ReadAll;
         while (at < size && data[at] == 0xff)
             ++at; // fill bytes
         if (at >= size)
@@ -92,12 +92,12 @@ Status ProbeJpeg(const uint8_t* data, size_t size, CImageHeader& header, uint64_
         if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
             continue; // no length
         if (marker == 0x00 || marker == 0xd8 || marker == 0xd9 || (marker == 0xda && !arithmetic))
-            return Status::Decide; // a scan or the end before any frame
+            return Status::ReadAll; // a scan or the end before any frame
         if (at + 2 > size)
             return NeedMore(at + 2, neededBytes);
         const size_t length = size_t(BigEndian(data + at, 2));
         if (length < 2)
-            return Status::Decide;
+            return Status::ReadAll;
         if (marker == 0xda)
             return at + length > size ? NeedMore(at + length, neededBytes) : Status::Decide;
         if (IsFrameMarker(marker) && !arithmetic) {
@@ -113,7 +113,7 @@ Status ProbeJpeg(const uint8_t* data, size_t size, CImageHeader& header, uint64_
                 header.depth = 8;
                 header.fileSampleBytes = 1;
                 // A height of 0 is given later in the data (DNL): the reader refuses it.
-                return header.width > 0 && header.height > 0 ? Status::Known : Status::Decide;
+                return header.width > 0 && header.height > 0 ? Status::Known : Status::ReadAll;
             }
         }
         at += length;
@@ -130,16 +130,16 @@ Status ProbeTiff(const uint8_t* data, size_t size, CImageHeader& header, uint64_
     if (size < headerBytes)
         return NeedMore(headerBytes, neededBytes);
     if (big && (Get(data + 4, 2, little) != 8 || Get(data + 6, 2, little) != 0))
-        return Status::Decide;
+        return Status::ReadAll;
     const uint64_t directory = big ? Get(data + 8, 8, little) : Get(data + 4, 4, little);
     const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, valueBytes = big ? 8 : 4;
     if (directory < headerBytes || directory > (uint64_t(1) << 62))
-        return Status::Decide;
+        return Status::ReadAll;
     if (size < directory + countBytes)
         return NeedMore(directory + countBytes, neededBytes);
     const uint64_t count = Get(data + directory, countBytes, little);
     if (count == 0 || count > 65535)
-        return Status::Decide;
+        return Status::ReadAll;
     const uint64_t end = directory + countBytes + count * entryBytes;
     if (size < end)
         return NeedMore(end, neededBytes);
@@ -175,7 +175,7 @@ Status ProbeTiff(const uint8_t* data, size_t size, CImageHeader& header, uint64_
     header.width = long(std::min<uint64_t>(width, uint64_t(1) << 31));
     header.height = long(std::min<uint64_t>(height, uint64_t(1) << 31));
     if (header.width < 1 || header.height < 1 || samples < 1)
-        return Status::Decide;
+        return Status::ReadAll;
     header.channels = int(std::min<uint64_t>(samples, 65535));
     header.depth = bits == 16 ? 16 : 8;
     header.fileSampleBytes = bits == 16 ? 2 : 1;

@@ -16,8 +16,10 @@ public:
     enum class Status {
         Known,    // the fields below hold
         NeedMore, // read up to neededBytes and ask again
-        Decide,   // not an image this host reads, or a damaged header: the
-                  // reader says which from what is read so far
+        ReadAll,  // a header this cannot follow: read as far as the memory
+                  // allows, and the reader says what is wrong with it
+        Decide,   // not an image this host reads, or what is read so far
+                  // shows what is wrong: the reader says it from that
     };
 
     // A stream holds at most this much more than its samples need: colour

@@ -708,14 +708,20 @@ TEST_F(ImageFilesTest, ASigbusOutsideTheReadersMappingsStillEndsTheProcess)
 TEST_F(ImageFilesTest, AStreamGivesWhatItsFileGives)
 {
     // Through a named pipe, read as a stream: the first bytes are judged,
-    // then the rest is read as far as the image needs. Every sound file of
-    // the corpus, a JPEG whose frame comes after 300 kB of colour profile
-    // and a TIFF whose directory follows its image.
+    // then the rest is read as far as the image needs. Every file of the
+    // corpus, sound or not, with 70 kB of zeros after it (what follows an
+    // image is not read; without them the first block holds the whole
+    // stream), a JPEG whose frame comes after 300 kB of colour profile and
+    // a TIFF whose directory follows its image: each gives the image or
+    // the refusal its file gives.
     std::vector<std::string> files;
     for (const char* format : {"pnm", "png", "jpeg", "tiff"}) {
         const QDir corpus(QString(SEMARO_TESTS_DIR) + "/host/corpus/" + format);
-        for (const QString& name : corpus.entryList({"good-*"}, QDir::Files))
-            files.push_back(corpus.filePath(name).toStdString());
+        for (const QString& name : corpus.entryList(QDir::Files)) {
+            const std::vector<char> bytes = FileBytes(corpus.filePath(name).toStdString());
+            files.push_back(path(name.toStdString()));
+            WriteBytes(files.back(), std::string(bytes.begin(), bytes.end()) + std::string(70000, '\0'));
+        }
     }
     CHostDocument profiled = PatternDocument(300, 200, 3, 8, Mode::Rgb);
     profiled.setIccProfile(std::vector<uint8_t>(300000, 7));
@@ -725,13 +731,17 @@ TEST_F(ImageFilesTest, AStreamGivesWhatItsFileGives)
     files.push_back(path("profiled.jpg"));
     files.push_back(path("profiled.tif"));
 
-    signal(SIGPIPE, SIG_IGN); // a PGM's reader leaves what follows its image
+    // The same on any machine: the memory is no reason here.
+    CImageFiles::ReadOptions plenty;
+    plenty.memoryLimit = uint64_t(1) << 40;
+    signal(SIGPIPE, SIG_IGN); // a reader may leave what follows its image
     const std::string pipe = path("pipe");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         CHostDocument byName;
-        ASSERT_TRUE(CImageFiles::Read(file, byName, error)) << error;
+        std::string fileError;
+        const bool read = CImageFiles::Read(file, byName, fileError, plenty);
         const std::vector<char> bytes = FileBytes(file);
         std::thread writer([&] {
             const int fd = open(pipe.c_str(), O_WRONLY);
@@ -744,9 +754,13 @@ TEST_F(ImageFilesTest, AStreamGivesWhatItsFileGives)
             close(fd);
         });
         CHostDocument streamed;
-        EXPECT_TRUE(CImageFiles::Read(pipe, streamed, error)) << error;
+        EXPECT_EQ(CImageFiles::Read(pipe, streamed, error, plenty), read) << error;
         writer.join();
         EXPECT_EQ(streamed, byName);
+        if (!read) {
+            ASSERT_EQ(error.rfind(pipe + ": ", 0), 0u) << error;
+            EXPECT_EQ(error.substr(pipe.size()), fileError.substr(file.size())) << fileError;
+        }
     }
 }
 
