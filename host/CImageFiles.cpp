@@ -1,5 +1,6 @@
 #include "host/CImageFiles.h"
 
+#include "host/CImageHeader.h"
 #include "host/CImageSource.h"
 #include "host/CJpegFile.h"
 #include "host/CMemoryBudget.h"
@@ -43,7 +44,109 @@ std::string Size(long width, long height)
     return std::to_string(width) + " \u00d7 " + std::to_string(height);
 }
 
+// The reader of the source's format.
+bool ReadFormat(const CImageSource& source, CHostDocument& document, std::string& error,
+                const CImageFiles::ReadOptions& options)
+{
+    try {
+        switch (CImageFiles::FormatOfContents(source.data(), source.size())) {
+        case CImageFiles::Format::Png:
+            return CPngFile::Read(source, options, document, error);
+        case CImageFiles::Format::Jpeg:
+            return CJpegFile::Read(source, options, document, error);
+        case CImageFiles::Format::Tiff:
+            return CTiffFile::Read(source, options, document, error);
+        case CImageFiles::Format::Ppm:
+        case CImageFiles::Format::Pgm:
+            return CPnmFile::Read(source, options, document, error);
+        case CImageFiles::Format::Unknown:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        // The readers name the size where they know it; this is the last resort.
+        document = CHostDocument();
+        error = "not enough memory to read " + source.name();
+        return false;
+    }
+    error = CImageFiles::Problem(source.name(), "not an image format this host reads (PNG, JPEG, TIFF, PGM, PPM)");
+    return false;
+}
+
+// The rest of a stream, as far as the image its first bytes declare can
+// need, once that image has passed the checks its reader makes before it
+// allocates: a stream that is no image, or whose image is too large, is
+// refused before any more of it is read. A PGM or PPM is read to the end
+// of its first image; another format to the end of the stream, unless the
+// stream goes on past what a file of its image can hold.
+bool ReadStream(CImageSource& source, const CImageFiles::ReadOptions& options, std::string& error)
+{
+    const std::string& name = source.name();
+    const uint64_t available = options.memoryLimit ? options.memoryLimit : CMemoryBudget::Available();
+    CImageHeader header;
+    for (;;) {
+        uint64_t needed = 0;
+        const CImageHeader::Status status = CImageHeader::Probe(source.data(), source.size(), header, needed);
+        if (status == CImageHeader::Status::Decide)
+            return true; // the reader says what is wrong with what came
+        if (status == CImageHeader::Status::Known)
+            break;
+        if (status == CImageHeader::Status::ReadAll) {
+            if (!source.readMore(available + 1, error))
+                return false;
+            if (!source.complete())
+                error = "not enough memory to read " + name;
+            return source.complete();
+        }
+        if (needed > available) {
+            error = "not enough memory to read " + name;
+            return false;
+        }
+        if (!source.readMore(needed, error))
+            return false;
+        if (source.size() < needed)
+            return true; // it ended within its header
+    }
+    if (header.width > CHostDocument::kMaxSide || header.height > CHostDocument::kMaxSide) {
+        error = CImageFiles::TooLarge(name, header.width, header.height);
+        return false;
+    }
+    // Too many channels: the reader names them.
+    if (header.channels > CImageFiles::kMaxChannels)
+        return true;
+    if (!CImageFiles::FitsMemory(name, header.width, header.height, header.channels, header.depth,
+                                 header.exactFileBytes, options, error))
+        return false;
+    const uint64_t most = header.maxFileBytes();
+    if (header.exactFileBytes > 0)
+        return source.readMore(most, error);
+    if (!source.readMore(std::min(most + 1, available), error))
+        return false;
+    if (source.complete())
+        return true;
+    if (source.size() > most)
+        error = CImageFiles::Problem(name, "the stream goes on past the most a file of a " +
+                                               Size(header.width, header.height) + " image can need (" +
+                                               CMemoryBudget::Format(most) + ")");
+    else
+        error = CImageFiles::NotEnoughMemory(name, header.width, header.height);
+    return false;
+}
+
 } // namespace
+
+CImageFiles::Format CImageFiles::FormatOfContents(const uint8_t* bytes, size_t size)
+{
+    if (StartsWith(bytes, size, "\x89PNG\r\n\x1a\n", 8))
+        return Format::Png;
+    if (StartsWith(bytes, size, "\xff\xd8\xff", 3))
+        return Format::Jpeg;
+    if (StartsWith(bytes, size, "II*\0", 4) || StartsWith(bytes, size, "MM\0*", 4) ||
+        StartsWith(bytes, size, "II+\0", 4) || StartsWith(bytes, size, "MM\0+", 4))
+        return Format::Tiff;
+    if (size >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7')
+        return bytes[1] == '5' ? Format::Pgm : Format::Ppm;
+    return Format::Unknown;
+}
 
 CImageFiles::Format CImageFiles::FormatOfPath(const std::string& path)
 {
@@ -163,7 +266,7 @@ bool CImageFiles::Read(const std::string& path, CHostDocument& document, std::st
                        const ReadOptions& options)
 {
     CImageSource source;
-    if (!source.open(path, error))
+    if (!source.open(path, error) || (!source.complete() && !ReadStream(source, options, error)))
         return false;
     return Read(source, document, error, options);
 }
@@ -176,25 +279,13 @@ bool CImageFiles::Read(const std::string& path, CHostDocument& document, std::st
 bool CImageFiles::Read(const CImageSource& source, CHostDocument& document, std::string& error,
                        const ReadOptions& options)
 {
-    const uint8_t* magic = source.data();
-    const size_t got = source.size();
-    try {
-        if (StartsWith(magic, got, "\x89PNG\r\n\x1a\n", 8))
-            return CPngFile::Read(source, options, document, error);
-        if (StartsWith(magic, got, "\xff\xd8\xff", 3))
-            return CJpegFile::Read(source, options, document, error);
-        if (StartsWith(magic, got, "II*\0", 4) || StartsWith(magic, got, "MM\0*", 4) ||
-            StartsWith(magic, got, "II+\0", 4) || StartsWith(magic, got, "MM\0+", 4))
-            return CTiffFile::Read(source, options, document, error);
-        if (got >= 2 && magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '7')
-            return CPnmFile::Read(source, options, document, error);
-    } catch (const std::bad_alloc&) {
-        // The readers name the size where they know it; this is the last resort.
-        document = CHostDocument();
-        error = "not enough memory to read " + source.name();
-        return false;
-    }
-    error = Problem(source.name(), "not an image format this host reads (PNG, JPEG, TIFF, PGM, PPM)");
+    // A file cut short while it was read ends early, whatever the reader
+    // made of the zeros in place of its lost end.
+    const bool read = ReadFormat(source, document, error, options);
+    if (!source.wasCut())
+        return read;
+    document = CHostDocument();
+    error = EndsEarly(source.name());
     return false;
 }
 
@@ -329,11 +420,13 @@ std::string CImageFiles::TooLarge(const std::string& name, long width, long heig
                              std::to_string(CHostDocument::kMaxSide) + " pixels on a side");
 }
 
-bool CImageFiles::FitsMemory(const std::string& name, long width, long height, int channels, uint64_t readerBytes,
-                             const ReadOptions& options, std::string& error)
+bool CImageFiles::FitsMemory(const std::string& name, long width, long height, int channels, int depth,
+                             uint64_t readerBytes, const ReadOptions& options, std::string& error)
 {
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
-    const uint64_t needed = pixels * (2 * uint64_t(channels) + options.workBytesPerPixel) + readerBytes;
+    // A document keeps each sample in its own width: one byte at 8 bits.
+    const uint64_t sampleBytes = depth == 16 ? 2 : 1;
+    const uint64_t needed = pixels * (sampleBytes * uint64_t(channels) + options.workBytesPerPixel) + readerBytes;
     const uint64_t available = options.memoryLimit ? options.memoryLimit : CMemoryBudget::Available();
     if (needed <= available)
         return true;

@@ -29,8 +29,9 @@ class CImageSource;
 // - JPEG: grey and RGB at 8 bits (16 bits are rounded to 8, alpha dropped),
 //   with the colour profile and the Exif data (and so its orientation) as
 //   they were.
-// - PGM/PPM: grey (P5) and RGB (P6), maxval 255 or 65535; alpha dropped,
-//   grey written to a .ppm as three equal channels.
+// - PGM/PPM: grey (P5) and RGB (P6); read with any maximum value (1 to 255
+//   as 8 bits, 256 to 65535 as 16), written with 255 or 65535; alpha
+//   dropped, grey written to a .ppm as three equal channels.
 class CImageFiles
 {
 public:
@@ -70,6 +71,8 @@ public:
     static const char* NameOf(CHostDocument::Compression compression);
     static const char* NameOf(CHostDocument::Sampling sampling);
 
+    // By the first bytes (any Netpbm variant is Ppm, P5 Pgm).
+    static Format FormatOfContents(const uint8_t* bytes, size_t size);
     // By extension, case-insensitive: .png .jpg .jpeg .tif .tiff .ppm .pgm.
     static Format FormatOfPath(const std::string& path);
     // By the name of a --format option: png, jpg, jpeg, tif, tiff, ppm, pgm.
@@ -107,9 +110,10 @@ public:
     static std::string EndsEarly(const std::string& name);
     static std::string NotEnoughMemory(const std::string& name, long width, long height);
     static std::string TooLarge(const std::string& name, long width, long height);
-    // Whether a width x height image of this many channels, with
-    // readerBytes of the reader's own on top, fits the memory; else the
-    // error names the size and the memory needed.
-    static bool FitsMemory(const std::string& name, long width, long height, int channels, uint64_t readerBytes,
-                           const ReadOptions& options, std::string& error);
+    // Whether a width x height document of this many channels and depth (8
+    // or 16 bits), with readerBytes of the reader's own and the work after
+    // the read on top, fits the memory; else the error names the size and
+    // the memory needed.
+    static bool FitsMemory(const std::string& name, long width, long height, int channels, int depth,
+                           uint64_t readerBytes, const ReadOptions& options, std::string& error);
 };

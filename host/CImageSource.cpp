@@ -5,17 +5,18 @@
 #include "host/CInterruptibleIo.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
 namespace {
 
-constexpr size_t kFirstReadBytes = size_t(1) << 20;
+// Enough for the header of any image file but one with much metadata first.
+constexpr size_t kFirstReadBytes = size_t(64) << 10;
 
 } // namespace
 
@@ -31,9 +32,10 @@ CImageSource::~CImageSource()
 
 void CImageSource::release()
 {
-    if (mMapped)
-        munmap(mMapped, mSize);
-    mMapped = nullptr;
+    mMapping.release();
+    if (mStream >= 0)
+        close(mStream);
+    mStream = -1;
     mRead.clear();
     mRead.shrink_to_fit();
     mData = nullptr;
@@ -66,34 +68,29 @@ bool CImageSource::open(const std::string& path, std::string& error)
         close(fd);
         return false;
     }
-    bool ok = true;
     // Standard input may be a file already read in part: the rest is the image.
     const bool atStart = lseek(fd, 0, SEEK_CUR) <= 0;
-    if (S_ISREG(info.st_mode) && info.st_size > 0 && atStart) {
-        void* p = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p != MAP_FAILED) {
-            mMapped = p;
-            mData = static_cast<const uint8_t*>(p);
-            mSize = static_cast<size_t>(info.st_size);
-        } else {
-            ok = readToEnd(fd, error);
-        }
-    } else if (!S_ISREG(info.st_mode) || !atStart) {
-        ok = readToEnd(fd, error);
+    if (S_ISREG(info.st_mode) && atStart && (info.st_size == 0 || mMapping.map(fd, size_t(info.st_size)))) {
+        mData = mMapping.data();
+        mSize = mMapping.size();
+        close(fd);
+        return true;
     }
-    close(fd);
-    return ok;
+    // A stream: its first bytes now, the rest when the caller knows how much
+    // of it the image can need.
+    mStream = fd;
+    return readMore(kFirstReadBytes, error);
 }
 
-bool CImageSource::readToEnd(int fd, std::string& error)
+bool CImageSource::readMore(uint64_t wanted, std::string& error)
 {
     try {
-        size_t used = 0;
-        mRead.resize(kFirstReadBytes);
-        for (;;) {
+        size_t used = mSize;
+        while (mStream >= 0 && used < wanted) {
+            // Blocks that grow with what came so far, up to what is wanted.
             if (used == mRead.size())
-                mRead.resize(mRead.size() * 2);
-            const ssize_t n = CInterruptibleIo::Read(fd, mRead.data() + used, mRead.size() - used);
+                mRead.resize(size_t(std::min<uint64_t>(wanted, std::max(kFirstReadBytes, 2 * mRead.size()))));
+            const ssize_t n = CInterruptibleIo::Read(mStream, mRead.data() + used, mRead.size() - used);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -101,18 +98,19 @@ bool CImageSource::readToEnd(int fd, std::string& error)
                 release();
                 return false;
             }
-            if (n == 0)
-                break;
+            if (n == 0) {
+                close(mStream);
+                mStream = -1;
+            }
             used += static_cast<size_t>(n);
+            mData = mRead.data();
+            mSize = used;
             if (CInterrupt::Requested()) {
                 error = CImageFiles::Problem(mName, "interrupted");
                 release();
                 return false;
             }
         }
-        mRead.resize(used);
-        mData = mRead.data();
-        mSize = used;
         return true;
     } catch (const std::bad_alloc&) {
         release();

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "host/CImageFiles.h"
+#include "host/CMappedFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The bytes of one input image. A regular file is mapped; standard input
-// (the path "-"), a named pipe or a device is read to its end, so that the
-// format can be told from the first bytes without losing them.
+// The bytes of one input image. A regular file is mapped (see CMappedFile:
+// a file cut short while it is read shows as wasCut). Of a stream
+// (standard input, the path "-", a named pipe or a device) open reads the
+// first bytes, so that the format and the image's size can be told before
+// the rest is read as far as the image can need.
 class CImageSource
 {
 public:
@@ -28,14 +33,22 @@ public:
     static std::string NameOf(const std::string& path);
     const uint8_t* data() const { return mData; }
     size_t size() const { return mSize; }
+    // Whether the source holds all of its input: a file, or a stream read
+    // to its end.
+    bool complete() const { return mStream < 0; }
+    // Reads on until the source holds wanted bytes or the stream ends.
+    bool readMore(uint64_t wanted, std::string& error);
+    // Whether the file lost bytes while it was read: what was read of it
+    // then is not the image, whatever it looks like.
+    bool wasCut() const { return mMapping.wasCut(); }
 
 private:
-    bool readToEnd(int fd, std::string& error);
     void release();
 
     std::string mName;
     const uint8_t* mData = nullptr;
     size_t mSize = 0;
-    void* mMapped = nullptr;
-    std::vector<uint8_t> mRead;
+    CMappedFile mMapping;
+    int mStream = -1; // until the stream's end is read
+    CImageFiles::Bytes mRead;
 };

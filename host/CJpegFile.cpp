@@ -492,6 +492,16 @@ bool CJpegFile::Read(const CImageSource& source, const CImageFiles::ReadOptions&
     }
     const jpeg_decompress_struct& info = d.info;
     const long width = long(info.image_width), height = long(info.image_height);
+    // An arithmetic coder spends next to nothing on what it can predict: a
+    // flat image of any size fits into a few bytes of it (32760 x 32760 grey
+    // into 107 in all), so no size of file shows that it cannot hold the
+    // image it declares, and a tiny file could make any image. Such files
+    // are rare, and every tool that reads them can write Huffman coding.
+    if (info.arith_code) {
+        error = CImageFiles::Problem(name, "arithmetic-coded JPEG files are not supported "
+                                           "(convert to Huffman coding first, for example with jpegtran)");
+        return false;
+    }
     J_COLOR_SPACE out;
     int channels;
     switch (info.jpeg_color_space) {
@@ -521,14 +531,16 @@ bool CJpegFile::Read(const CImageSource& source, const CImageFiles::ReadOptions&
     uint64_t blocks = 0;
     for (int c = 0; c < info.num_components; ++c)
         blocks += uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
-    if (!info.arith_code && blocks * kMinBitsPerBlock > 8 * uint64_t(source.size())) {
+    if (blocks * kMinBitsPerBlock > 8 * uint64_t(source.size())) {
         error = CImageFiles::EndsEarly(name);
         return false;
     }
     const bool multiScan = jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&info));
+    // The coefficients of a multi-scan file, the two buffers of decoded rows
+    // and the decoder's own rows of each component.
     const uint64_t decoderBytes = (multiScan ? blocks * kCoefficientBytesPerBlock : 0) +
-                                  uint64_t(width) * info.num_components * kRowsPerCall * 2;
-    if (!CImageFiles::FitsMemory(name, width, height, channels, decoderBytes, options, error))
+                                  uint64_t(width) * info.num_components * (kRowsPerChunk + kRowsPerCall) * 2;
+    if (!CImageFiles::FitsMemory(name, width, height, channels, 8, decoderBytes, options, error))
         return false;
 
     try {

@@ -93,6 +93,31 @@ struct SReader : SPngState
     }
 };
 
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Whether every chunk up to the end chunk lies inside the file. libpng
+// allocates what a chunk's length declares before it reads the chunk, so a
+// lying length is caught here, before anything of its size exists.
+bool ChunksFitTheFile(const uint8_t* data, size_t size)
+{
+    constexpr size_t kSignatureBytes = 8, kLengthAndType = 8, kChecksum = 4;
+    if (size < kSignatureBytes)
+        return false;
+    size_t at = kSignatureBytes;
+    while (size - at >= kLengthAndType + kChecksum) {
+        const uint64_t length = BigEndian32(data + at);
+        if (length > size - at - kLengthAndType - kChecksum)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += kLengthAndType + length + kChecksum;
+    }
+    return false;
+}
+
 void ReadData(png_structp png, png_bytep out, size_t count)
 {
     auto* r = static_cast<SReader*>(png_get_io_ptr(png));
@@ -489,6 +514,10 @@ bool CPngFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& 
                     std::string& error)
 {
     const std::string& name = source.name();
+    if (!ChunksFitTheFile(source.data(), source.size())) {
+        error = CImageFiles::EndsEarly(name);
+        return false;
+    }
     SReader r;
     r.data = source.data();
     r.size = source.size();
@@ -527,7 +556,8 @@ bool CPngFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& 
         return false;
     }
     const uint64_t rowsBytes = uint64_t(r.rowBytes) * (r.passes == 1 ? 2 * kRowsPerBatch : r.height);
-    if (!CImageFiles::FitsMemory(name, width, height, r.channels, rowsBytes, options, error))
+    if (!CImageFiles::FitsMemory(name, width, height, r.channels, r.bitDepth == 16 ? 16 : 8, rowsBytes, options,
+                                  error))
         return false;
 
     try {

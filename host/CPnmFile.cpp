@@ -7,9 +7,11 @@
 #include <tbb/task_group.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -47,62 +49,109 @@ long ReadHeaderNumber(const uint8_t* data, size_t size, size_t& at)
 
 } // namespace
 
+bool CPnmFile::ParseHeader(const uint8_t* data, size_t size, SHeader& header, std::string& reason)
+{
+    if (size < 2 || data[0] != 'P') {
+        reason = "not a PGM or PPM file";
+        return false;
+    }
+    if (data[1] != '5' && data[1] != '6') {
+        reason = std::string("unsupported Netpbm variant P") + char(data[1]) + " (binary P5 and P6 are supported)";
+        return false;
+    }
+    header.channels = data[1] == '5' ? 1 : 3;
+    size_t at = 2;
+    header.width = ReadHeaderNumber(data, size, at);
+    header.height = ReadHeaderNumber(data, size, at);
+    header.maxval = ReadHeaderNumber(data, size, at);
+    if (header.width < 1 || header.height < 1 || header.maxval < 1 || header.maxval > 65535) {
+        reason = "damaged PGM/PPM header";
+        return false;
+    }
+    header.payloadAt = at;
+    // Netpbm: one byte a sample up to 255, else two, most significant first.
+    header.sampleBytes = header.maxval > 255 ? 2 : 1;
+    header.payloadBytes = uint64_t(header.width) * uint64_t(header.height) * uint64_t(header.channels) *
+                          uint64_t(header.sampleBytes);
+    return true;
+}
+
+namespace {
+
+// A file sample 0..maxval to the document's scale, rounded to nearest:
+// 0..255 for a maxval up to 255, the host's 0..32768 above. 65535 gives
+// exactly the 16-bit mapping of the other formats.
+std::vector<uint16_t> SampleTable(long maxval)
+{
+    const uint32_t m = uint32_t(maxval);
+    const uint32_t white = maxval > 255 ? CHostDocument::kWhite16 : CHostDocument::kWhite8;
+    std::vector<uint16_t> table(size_t(m) + 1);
+    for (uint32_t v = 0; v <= m; ++v)
+        table[v] = static_cast<uint16_t>((uint64_t(v) * white + m / 2) / m);
+    return table;
+}
+
+} // namespace
+
 bool CPnmFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& options, CHostDocument& document,
                     std::string& error)
 {
     const std::string& name = source.name();
     const uint8_t* data = source.data();
     const size_t size = source.size();
-    if (size < 2 || data[0] != 'P') {
-        error = CImageFiles::Problem(name, "not a PGM or PPM file");
+    SHeader header;
+    std::string reason;
+    if (!ParseHeader(data, size, header, reason)) {
+        error = CImageFiles::Problem(name, reason);
         return false;
     }
-    if (data[1] != '5' && data[1] != '6') {
-        error = CImageFiles::Problem(name, std::string("unsupported Netpbm variant P") + char(data[1]) +
-                                               " (binary P5 and P6 are supported)");
-        return false;
-    }
-    const int channels = data[1] == '5' ? 1 : 3;
-    size_t at = 2;
-    const long width = ReadHeaderNumber(data, size, at);
-    const long height = ReadHeaderNumber(data, size, at);
-    const long maxval = ReadHeaderNumber(data, size, at);
-    if (width < 1 || height < 1 || maxval < 1 || maxval > 65535) {
-        error = CImageFiles::Problem(name, "damaged PGM/PPM header");
-        return false;
-    }
+    const long width = header.width, height = header.height, maxval = header.maxval;
+    const int channels = header.channels;
     if (width > CHostDocument::kMaxSide || height > CHostDocument::kMaxSide) {
         error = CImageFiles::TooLarge(name, width, height);
         return false;
     }
-    if (maxval != 255 && maxval != 65535) {
-        error = CImageFiles::Problem(name, "unsupported depth: maxval " + std::to_string(maxval) +
-                                               " (255 or 65535 are supported)");
-        return false;
-    }
-    const int sampleBytes = maxval == 65535 ? 2 : 1;
+    const int sampleBytes = header.sampleBytes;
     const size_t rowSize = static_cast<size_t>(width) * channels * sampleBytes;
-    const size_t payloadSize = rowSize * static_cast<size_t>(height);
     // The file must hold the whole payload before any of it is allocated.
-    if (size - at < payloadSize) {
+    if (size - header.payloadAt < header.payloadBytes) {
         error = CImageFiles::EndsEarly(name);
         return false;
     }
-    if (!CImageFiles::FitsMemory(name, width, height, channels, 0, options, error))
+    const bool scaled = maxval != 255 && maxval != 65535;
+    const uint64_t tableBytes = scaled ? (uint64_t(maxval) + 1) * sizeof(uint16_t) : 0;
+    if (!CImageFiles::FitsMemory(name, width, height, channels, sampleBytes * 8, tableBytes, options, error))
         return false;
     try {
+        const std::vector<uint16_t> table = scaled ? SampleTable(maxval) : std::vector<uint16_t>();
         // Every sample is written below.
         CHostDocument read(static_cast<int>(width), static_cast<int>(height), channels, sampleBytes * 8,
                            channels == 1 ? CHostDocument::Mode::Grey : CHostDocument::Mode::Rgb,
                            CHostDocument::Samples::Unset);
+        // A sample above maxval has no meaning in the format: the file is damaged.
+        std::atomic<bool> aboveMaxval{false};
         // Rows converted in parallel: a large photo is read at the speed of
         // the disk, not of one core.
-        const uint8_t* payload = data + at;
+        const uint8_t* payload = data + header.payloadAt;
         tbb::parallel_for(tbb::blocked_range<long>(0, height), [&](const tbb::blocked_range<long>& rows) {
+            bool above = false;
             for (long y = rows.begin(); y != rows.end(); ++y) {
                 const uint8_t* row = payload + rowSize * static_cast<size_t>(y);
                 const size_t offset = static_cast<size_t>(width) * y;
-                if (sampleBytes == 2) {
+                if (scaled) {
+                    for (int c = 0; c < channels; ++c) {
+                        for (long x = 0; x < width; ++x) {
+                            const size_t i = static_cast<size_t>(x) * channels + c;
+                            const uint32_t v = sampleBytes == 2 ? uint32_t(row[2 * i] << 8 | row[2 * i + 1]) : row[i];
+                            above |= v > uint32_t(maxval);
+                            const uint16_t s = table[std::min(v, uint32_t(maxval))];
+                            if (sampleBytes == 2)
+                                read.channel16(c)[offset + size_t(x)] = s;
+                            else
+                                read.channel8(c)[offset + size_t(x)] = static_cast<uint8_t>(s);
+                        }
+                    }
+                } else if (sampleBytes == 2) {
                     for (int c = 0; c < channels; ++c) {
                         uint16_t* out = read.channel16(c) + offset;
                         for (long x = 0; x < width; ++x) {
@@ -124,7 +173,14 @@ bool CPnmFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& 
                     }
                 }
             }
+            if (above)
+                aboveMaxval = true;
         });
+        if (aboveMaxval) {
+            error = CImageFiles::Problem(name, "damaged PGM/PPM file (a sample above the maximum value " +
+                                                   std::to_string(maxval) + ")");
+            return false;
+        }
         document = std::move(read);
     } catch (const std::bad_alloc&) {
         error = CImageFiles::NotEnoughMemory(name, width, height);

@@ -447,18 +447,24 @@ bool CTiffFile::Read(const CImageSource& source, const CImageFiles::ReadOptions&
         error = CImageFiles::EndsEarly(name);
         return false;
     }
-    // A strip buffer for each thread that decodes strips.
-    const uint64_t stripBuffers = strips > 1 ? std::min<uint64_t>(strips, uint64_t(tbb::info::default_concurrency())) *
-                                                   std::min<uint64_t>(uint64_t(TIFFStripSize(tif.get())), kMaxParallelStripBytes)
-                                             : 0;
-    if (!CImageFiles::FitsMemory(name, width, height, samples, uint64_t(lineSize) + stripBuffers, options, error))
+    // A strip buffer for each thread that decodes strips; where the memory
+    // cannot hold them, the strips are decoded one after the other.
+    const tmsize_t stripSize = TIFFStripSize(tif.get());
+    bool parallel = strips > 1 && stripSize > 0 && uint64_t(stripSize) <= kMaxParallelStripBytes;
+    const uint64_t stripBuffers =
+        parallel ? std::min<uint64_t>(strips, uint64_t(tbb::info::default_concurrency())) * uint64_t(stripSize) : 0;
+    std::string parallelError;
+    if (parallel &&
+        !CImageFiles::FitsMemory(name, width, height, samples, bits, uint64_t(lineSize) + stripBuffers, options,
+                                 parallelError))
+        parallel = false;
+    if (!parallel && !CImageFiles::FitsMemory(name, width, height, samples, bits, uint64_t(lineSize), options, error))
         return false;
 
     try {
         CHostDocument read(static_cast<int>(width), static_cast<int>(height), samples, bits, mode);
         SRowStore store{&read, separate ? 1 : samples, separate};
-        const tmsize_t stripSize = TIFFStripSize(tif.get());
-        if (strips > 1 && stripSize > 0 && uint64_t(stripSize) <= kMaxParallelStripBytes) {
+        if (parallel) {
             if (!ReadStrips(file, tif.get(), uint32_t(height), uint64_t(lineSize), store))
                 return refuse(file.error == kInterrupted ? std::string(kInterrupted)
                                                          : Damaged(file, "cannot read the TIFF image data"));

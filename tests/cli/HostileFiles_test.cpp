@@ -98,8 +98,8 @@ TEST(HostileFiles, ImagesTooLargeForTheMemoryAreRefusedWithTheirSize)
 {
     if (!kAddressSpaceLimits)
         GTEST_SKIP() << "address-space limits do not apply to sanitizer builds";
-    // Legal files of 8000 x 8000 grey: about 130 MB as a document and some
-    // 700 MB through the engine, more than the limit leaves.
+    // Legal files of 8000 x 8000 grey: 64 MB as a document and some 770 MB
+    // with the engine's planes, more than the limit leaves.
     constexpr uint32_t kSide = 8000;
     QTemporaryDir dir;
     const std::string tiffHead = CraftedImages::GreyTiff(kSide, kSide, 1, 4096, kSide * kSide);
@@ -120,5 +120,59 @@ TEST(HostileFiles, ImagesTooLargeForTheMemoryAreRefusedWithTheirSize)
                                                               " (8000 \u00d7 8000)"))
                 << run.errText();
             EXPECT_FALSE(QFile::exists(dir.filePath("out.tif")));
+        }
+}
+
+// A stream is judged by its first bytes before the rest is read: one that
+// is no image, or declares an image too large, is refused at once however
+// long it goes on (here: forever), and one that goes on past its image is
+// refused or, for a PGM or PPM, read to the end of its first image.
+TEST(HostileFiles, StreamsAreCheckedBeforeTheRestIsRead)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath("small.png");
+    ASSERT_TRUE(WriteAll(png, QByteArray::fromStdString(CraftedImages::ZeroPng(64, 48, 8, 2))));
+    const QString pgm = dir.filePath("small.pgm");
+    ASSERT_TRUE(WriteAll(pgm, QByteArray::fromStdString(CraftedImages::Pnm('5', 64, 48, 255, 64 * 48))));
+    const QString huge = dir.filePath("huge.ppm");
+    ASSERT_TRUE(WriteAll(huge, QByteArray::fromStdString(CraftedImages::Pnm('6', 20000, 20000, 255, 0))));
+    struct Case
+    {
+        const char* what;
+        QString stream; // a shell command's output
+        int exitCode;
+        QString problem;
+        bool needsLimit;
+    };
+    const std::vector<Case> cases = {
+        {"zeros", "cat /dev/zero", 2, "standard input: not an image format", false},
+        {"a 20000 x 20000 PPM", "cat '" + huge + "' /dev/zero", 2,
+         "not enough memory to read standard input (20000 \u00d7 20000)", true},
+        {"a PNG, then zeros", "cat '" + png + "' /dev/zero", 2, "standard input: the stream goes on past the most",
+         false},
+        {"a PGM, then zeros", "cat '" + pgm + "' /dev/zero", 0, "", false},
+    };
+    for (const Case& c : cases)
+        for (const STool& tool : Tools()) {
+            SCOPED_TRACE(std::string(tool.name) + " reading " + c.what);
+            if (c.needsLimit && !kAddressSpaceLimits)
+                continue;
+            const QString output = dir.filePath("out.png");
+            QStringList command = Arguments(tool, "-", output);
+            for (QString& argument : command)
+                argument = "'" + argument + "'";
+            const QString limit = kAddressSpaceLimits ? QString("ulimit -v %1 && ").arg(kToolAddressSpaceKb) : "";
+            const SToolRun run = RunTool("/bin/sh", {"-c", limit + c.stream + " | '" + tool.program + "' " +
+                                                                command.join(' ')});
+            ASSERT_TRUE(run.finished);
+            EXPECT_EQ(run.exitCode, c.exitCode) << run.errText();
+            if (c.exitCode == 0) {
+                EXPECT_TRUE(QFile::remove(output));
+                continue;
+            }
+            const QString err = QString::fromUtf8(run.err);
+            EXPECT_TRUE(err.startsWith(tool.prefix + c.problem)) << run.errText();
+            EXPECT_EQ(err.count('\n'), 1) << run.errText();
+            EXPECT_FALSE(QFile::exists(output));
         }
 }

@@ -4,6 +4,7 @@
 #include "ReaderFuzzTarget.h"
 
 #include "host/CImageFiles.h"
+#include "host/CImageHeader.h"
 #include "host/CImageSource.h"
 #include "host/CJpegFile.h"
 #include "host/CPngFile.h"
@@ -70,6 +71,13 @@ CImageFiles::Format FormatOf(const CHostDocument& document)
 
 bool SemaroFuzzRead(const uint8_t* data, size_t size)
 {
+    // What a stream's first bytes declare, as the stream would be judged.
+    CImageHeader header;
+    uint64_t needed = 0;
+    const CImageHeader::Status status = CImageHeader::Probe(data, size, header, needed);
+    if (status == CImageHeader::Status::NeedMore && needed <= size)
+        Fail("a header that asks for bytes it has");
+
     CImageFiles::ReadOptions options;
     options.memoryLimit = kMemoryLimit;
     const CImageSource source(kName, data, size);
@@ -86,6 +94,9 @@ bool SemaroFuzzRead(const uint8_t* data, size_t size)
     }
     if (document.empty())
         Fail("success without an image");
+    if (status == CImageHeader::Status::Known &&
+        (header.width != document.width() || header.height != document.height()))
+        Fail("the header declares another size than the image has");
     if (uint64_t(document.width()) * document.height() > kRoundTripPixels)
         return true;
     // Written in the format it came in, it reads back the same (JPEG: the same size).

@@ -5,6 +5,7 @@
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
 #include "host/CImageSource.h"
+#include "host/CMappedFile.h"
 #include "host/CPnmFile.h"
 
 #include <QColorSpace>
@@ -17,10 +18,16 @@
 #include <tiffio.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -387,6 +394,58 @@ TEST_F(ImageFilesTest, PgmAndPpmRoundTripAndReadOtherWritersFiles)
     EXPECT_EQ(other.sample(0, 2, 0), 32767);
 }
 
+TEST_F(ImageFilesTest, PgmAndPpmOfAnyMaximumValueAreScaledToTheDocumentsWhite)
+{
+    // Netpbm: up to 255 one byte a sample, read into 8 bits; above, two
+    // bytes (most significant first), read into the host's 16 bits. Each
+    // sample is scaled to white and rounded to nearest (halves up).
+    struct Case
+    {
+        long maxval;
+        std::vector<uint16_t> file, document;
+        int depth;
+    };
+    const std::vector<Case> cases = {
+        {1, {0, 1}, {0, 255}, 8},
+        {7, {3, 4, 7}, {109, 146, 255}, 8},
+        {254, {1, 127, 254}, {1, 128, 255}, 8}, // 127.5 rounds up
+        {255, {0, 128, 255}, {0, 128, 255}, 8},
+        {256, {1, 128, 256}, {128, 16384, 32768}, 16}, // the narrowest two-byte files
+        {1023, {1, 512, 1023}, {32, 16400, 32768}, 16},
+        {65535, {1, 32767, 65535}, {1, 16384, 32768}, 16},
+    };
+    for (const Case& k : cases)
+        for (const int channels : {1, 3}) {
+            SCOPED_TRACE("maxval " + std::to_string(k.maxval) + ", " + std::to_string(channels) + " channels");
+            const long width = long(k.file.size());
+            std::string payload;
+            for (uint16_t v : k.file)
+                for (int c = 0; c < channels; ++c) {
+                    // RGB: red the value, green black, blue white.
+                    const uint16_t sample = channels == 1 || c == 0 ? v : c == 1 ? 0 : uint16_t(k.maxval);
+                    if (k.maxval > 255)
+                        payload += char(sample >> 8);
+                    payload += char(sample & 0xff);
+                }
+            const std::string file = path(channels == 1 ? "a.pgm" : "a.ppm");
+            WriteBytes(file, CraftedImages::Pnm(channels == 1 ? '5' : '6', width, 1, k.maxval, 0) + payload);
+            CHostDocument doc;
+            std::string error;
+            ASSERT_TRUE(CImageFiles::Read(file, doc, error)) << error;
+            ASSERT_EQ(doc.width(), width);
+            ASSERT_EQ(doc.channels(), channels);
+            EXPECT_EQ(doc.depth(), k.depth);
+            const uint16_t white = doc.white();
+            for (long x = 0; x < width; ++x) {
+                EXPECT_EQ(doc.sample(0, int(x), 0), k.document[size_t(x)]) << "sample " << k.file[size_t(x)];
+                if (channels == 3) {
+                    EXPECT_EQ(doc.sample(1, int(x), 0), 0);
+                    EXPECT_EQ(doc.sample(2, int(x), 0), white);
+                }
+            }
+        }
+}
+
 TEST(PnmFile, PiecesMakeTheWholeFileInOrder)
 {
     struct Case
@@ -444,7 +503,7 @@ TEST_F(ImageFilesTest, ReadSaysWhatIsWrongWithAFile)
         {"empty file", "", "not an image format"},
         {"text", "hello, world\n", "not an image format"},
         {"ASCII pixmap", "P3\n1 1\n255\n0 0 0\n", "unsupported Netpbm variant P3"},
-        {"ten-bit pixmap", "P5\n1 1\n1023\n\x01\x02", "maxval 1023"},
+        {"sample above maxval", std::string("P5\n2 1\n1023\n\x03\xff\x04\x00", 16), "above the maximum value 1023"},
         {"short data", std::string("P6\n2 2\n255\n\x01\x02\x03", 14), "truncated"},
         {"zero width", "P5\n0 2\n255\n", "damaged"},
         {"missing maxval", "P5\n2 2\n", "damaged"},
@@ -537,6 +596,171 @@ TEST_F(ImageFilesTest, SamplePhotosReadAsQtSeesThem)
         CHostDocument back;
         ASSERT_TRUE(CImageFiles::Read(path("copy.tif"), back, error)) << error;
         EXPECT_EQ(back, doc);
+    }
+}
+
+TEST_F(ImageFilesTest, TheMemoryCheckCountsWhatTheDocumentTakes)
+{
+    // A 1000 x 1000 RGB document takes 3 MB at 8 bits and 6 MB at 16; the
+    // readers' own buffers take less than 1 MB more. Under a limit of 4.5 MB
+    // every 8-bit file is read (an estimate of 2 bytes a sample refused
+    // them), every 16-bit one is refused, and under 2.5 MB all are.
+    struct Case
+    {
+        const char* name;
+        int depth;
+    };
+    const std::vector<Case> cases = {{"a.ppm", 8}, {"a.png", 8}, {"a.tif", 8}, {"a.jpg", 8},
+                                     {"b.ppm", 16}, {"b.png", 16}, {"b.tif", 16}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string error;
+        ASSERT_TRUE(CImageFiles::Write(PatternDocument(1000, 1000, 3, k.depth, Mode::Rgb), path(k.name), error))
+            << error;
+        for (const uint64_t limit : {uint64_t(4500000), uint64_t(2500000)}) {
+            CImageFiles::ReadOptions options;
+            options.memoryLimit = limit;
+            CHostDocument doc;
+            const bool fits = k.depth == 8 && limit > 3000000;
+            EXPECT_EQ(CImageFiles::Read(path(k.name), doc, error, options), fits) << limit << ": " << error;
+            if (!fits) {
+                EXPECT_EQ(error.rfind("not enough memory to read " + path(k.name) + " (1000 \u00d7 1000): it needs", 0),
+                          0u)
+                    << error;
+            }
+        }
+    }
+}
+
+TEST_F(ImageFilesTest, AFileCutShortWhileItIsReadIsRefusedAsEndingEarly)
+{
+    // A photo still being copied into a folder: the file shrinks after it
+    // was opened. Reading a mapped page past its new end raises SIGBUS,
+    // which must not end the process; every reader, on whatever thread it
+    // reads, refuses the file as ending early.
+    const CHostDocument photo = PatternDocument(1500, 1000, 3, 8, Mode::Rgb);
+    for (const char* name : {"cut.ppm", "cut.png", "cut.tif", "cut.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string file = path(name);
+        std::string error;
+        ASSERT_TRUE(CImageFiles::Write(photo, file, error)) << error;
+        CHostDocument whole;
+        ASSERT_TRUE(CImageFiles::Read(file, whole, error)) << error;
+        const std::vector<char> bytes = FileBytes(file);
+        const off_t size = off_t(bytes.size());
+        // Cut to nothing, to a third, by its last byte (still on a page
+        // that is there: only the file's size tells).
+        for (const off_t keep : {off_t(0), size / 3, size - 1}) {
+            SCOPED_TRACE("cut to " + std::to_string(keep) + " bytes");
+            WriteBytes(file, std::string(bytes.begin(), bytes.end()));
+            CImageSource source;
+            ASSERT_TRUE(source.open(file, error)) << error;
+            std::thread([&] { ASSERT_EQ(truncate(file.c_str(), keep), 0); }).join();
+            CHostDocument doc;
+            EXPECT_FALSE(CImageFiles::Read(source, doc, error, CImageFiles::ReadOptions()));
+            EXPECT_EQ(error, CImageFiles::EndsEarly(file));
+            EXPECT_TRUE(doc.empty());
+        }
+        // Cut while the reader runs: it gives the whole image, or none.
+        for (int round = 0; round < 3; ++round) {
+            WriteBytes(file, std::string(bytes.begin(), bytes.end()));
+            CImageSource source;
+            ASSERT_TRUE(source.open(file, error)) << error;
+            std::atomic<bool> reading{false};
+            std::thread cutter([&] {
+                while (!reading)
+                    std::this_thread::yield();
+                truncate(file.c_str(), size / 2);
+            });
+            reading = true;
+            CHostDocument doc;
+            const bool read = CImageFiles::Read(source, doc, error, CImageFiles::ReadOptions());
+            cutter.join();
+            if (read)
+                EXPECT_EQ(doc.sampleDifference(whole), "");
+            else
+                EXPECT_EQ(error, CImageFiles::EndsEarly(file));
+        }
+    }
+}
+
+TEST_F(ImageFilesTest, ASigbusOutsideTheReadersMappingsStillEndsTheProcess)
+{
+    // The readers' handler mends only their own mappings: any other lost
+    // page still ends the process, as it did before.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string ours = path("ours"), other = path("other");
+    WriteBytes(ours, std::string(8192, 'a'));
+    WriteBytes(other, std::string(8192, 'b'));
+    EXPECT_DEATH(
+        {
+            const int fd = open(ours.c_str(), O_RDONLY);
+            CMappedFile mapped;
+            mapped.map(fd, 8192);
+            const int otherFd = open(other.c_str(), O_RDWR);
+            auto* page = static_cast<volatile const char*>(mmap(nullptr, 8192, PROT_READ, MAP_PRIVATE, otherFd, 0));
+            if (ftruncate(otherFd, 0) == 0)
+                std::printf("%c\n", page[4096]);
+        },
+        "");
+}
+
+TEST_F(ImageFilesTest, AStreamGivesWhatItsFileGives)
+{
+    // Through a named pipe, read as a stream: the first bytes are judged,
+    // then the rest is read as far as the image needs. Every file of the
+    // corpus, sound or not, with 70 kB of zeros after it (what follows an
+    // image is not read; without them the first block holds the whole
+    // stream), a JPEG whose frame comes after 300 kB of colour profile and
+    // a TIFF whose directory follows its image: each gives the image or
+    // the refusal its file gives.
+    std::vector<std::string> files;
+    for (const char* format : {"pnm", "png", "jpeg", "tiff"}) {
+        const QDir corpus(QString(SEMARO_TESTS_DIR) + "/host/corpus/" + format);
+        for (const QString& name : corpus.entryList(QDir::Files)) {
+            const std::vector<char> bytes = FileBytes(corpus.filePath(name).toStdString());
+            files.push_back(path(name.toStdString()));
+            WriteBytes(files.back(), std::string(bytes.begin(), bytes.end()) + std::string(70000, '\0'));
+        }
+    }
+    CHostDocument profiled = PatternDocument(300, 200, 3, 8, Mode::Rgb);
+    profiled.setIccProfile(std::vector<uint8_t>(300000, 7));
+    std::string error;
+    ASSERT_TRUE(CImageFiles::Write(profiled, path("profiled.jpg"), error)) << error;
+    ASSERT_TRUE(CImageFiles::Write(profiled, path("profiled.tif"), error)) << error;
+    files.push_back(path("profiled.jpg"));
+    files.push_back(path("profiled.tif"));
+
+    // The same on any machine: the memory is no reason here.
+    CImageFiles::ReadOptions plenty;
+    plenty.memoryLimit = uint64_t(1) << 40;
+    signal(SIGPIPE, SIG_IGN); // a reader may leave what follows its image
+    const std::string pipe = path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        CHostDocument byName;
+        std::string fileError;
+        const bool read = CImageFiles::Read(file, byName, fileError, plenty);
+        const std::vector<char> bytes = FileBytes(file);
+        std::thread writer([&] {
+            const int fd = open(pipe.c_str(), O_WRONLY);
+            for (size_t done = 0; fd >= 0 && done < bytes.size();) {
+                const ssize_t n = write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 4096));
+                if (n <= 0)
+                    break;
+                done += size_t(n);
+            }
+            close(fd);
+        });
+        CHostDocument streamed;
+        EXPECT_EQ(CImageFiles::Read(pipe, streamed, error, plenty), read) << error;
+        writer.join();
+        EXPECT_EQ(streamed, byName);
+        if (!read) {
+            ASSERT_EQ(error.rfind(pipe + ": ", 0), 0u) << error;
+            EXPECT_EQ(error.substr(pipe.size()), fileError.substr(file.size())) << fileError;
+        }
     }
 }
 

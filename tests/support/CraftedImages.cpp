@@ -116,6 +116,17 @@ std::string FlatJpeg(uint32_t width, uint32_t height, size_t dataBytes)
     return JpegHeader(width, height) + std::string(dataBytes, '\0') + std::string{char(0xff), char(0xd9)};
 }
 
+std::string ArithmeticJpeg(uint32_t width, uint32_t height)
+{
+    std::string quant(1, '\0');
+    quant += std::string(64, '\1');
+    std::string frame = std::string(1, '\x08') + BigEndian16(uint16_t(height)) + BigEndian16(uint16_t(width));
+    frame += std::string{'\x01', '\x01', '\x11', '\x00'};
+    const std::string scan = std::string{'\x01', '\x01', '\x00', '\x00', '\x3f', '\x00'};
+    return std::string{char(0xff), char(0xd8)} + JpegSegment(0xdb, quant) + JpegSegment(0xc9, frame) +
+           JpegSegment(0xda, scan) + std::string{'\x1e', char(0xb7), char(0x80), char(0xff), char(0xd9)};
+}
+
 std::string GreyTiff(uint32_t width, uint32_t height, uint16_t samples, uint32_t stripOffset, uint32_t stripBytes)
 {
     const TiffEntry entries[] = {
@@ -147,6 +158,12 @@ std::vector<Case> HostileFiles()
     std::string pngBadCrc = goodPng;
     pngBadCrc[33 + 8 + 20] ^= 0x40; // a byte of the image data: its chunk's checksum fails
     const std::string tiffAt = GreyTiff(64, 64, 1, 128, 64 * 64);
+    // A 24 x 16 PNG of 1 kB whose text chunk before the image data claims 2 GB.
+    const std::string smallPng = Png(24, 16, 8, 2, Zlib(std::string((1 + 24 * 3) * 16, '\x20')));
+    const std::string lyingText = PngChunk("tEXt", std::string("Comment\0hello", 13));
+    std::string pngLyingChunk = smallPng.substr(0, 33) + BigEndian32(0x7fffffffu) + lyingText.substr(4) +
+                                smallPng.substr(33);
+    pngLyingChunk.resize(1024, '\0');
 
     return {
         {"declares-32767-square.ppm", Pnm('6', 32767, 32767, 255, 0), "ends early"},
@@ -155,9 +172,11 @@ std::vector<Case> HostileFiles()
         {"cut-in-data.png", goodPng.substr(0, goodPng.size() / 2), "ends early"},
         {"cut-before-end.png", pngNoEnd, "ends early"},
         {"wrong-checksum.png", pngBadCrc, "damaged PNG file"},
+        {"chunk-longer-than-the-file.png", pngLyingChunk, "ends early"},
         {"too-wide.png", Png(40000, 1, 8, 0, Zlib(std::string(40001, '\0'))), "larger than 32767"},
         {"declares-32767-square.jpg", FlatJpeg(32767, 32767, 200), "ends early"},
         {"cut-in-data.jpg", FlatJpeg(256, 256, FlatJpegDataBytes(256, 256) / 3), "ends early"},
+        {"arithmetic-declares-32767-square.jpg", ArithmeticJpeg(32767, 32767), "arithmetic-coded"},
         {"declares-32767-square.tif", GreyTiff(32767, 32767, 1, 8, 32767u * 32767u), "ends early"},
         {"strip-past-the-end.tif", tiffAt + std::string(200, '\x11'), "ends early"},
         {"sixty-thousand-samples.tif", GreyTiff(16, 16, 60000, 8, 16 * 16) + std::string(256, '\0'),

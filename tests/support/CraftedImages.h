@@ -42,6 +42,10 @@ std::string Zlib(const std::string& raw);
 std::string FlatJpeg(uint32_t width, uint32_t height, size_t dataBytes);
 size_t FlatJpegDataBytes(uint32_t width, uint32_t height);
 
+// An arithmetic-coded grey JPEG header of the given size with three bytes of
+// data: any size fits into so few bytes.
+std::string ArithmeticJpeg(uint32_t width, uint32_t height);
+
 // A little-endian grey TIFF header and directory (uncompressed, one strip
 // at stripOffset of stripBytes), samples per pixel as given; the caller
 // adds the strip data or leaves it out.
