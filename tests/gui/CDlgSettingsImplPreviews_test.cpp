@@ -53,7 +53,7 @@ TEST_F(ProcessingWindowPreviews, EveryButtonHasAPictureOfItsOwnAndSaysWhatItDoes
     QList<QImage> pictures;
     int buttons = 0;
     for (QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
-        if (button->icon().isNull())
+        if (!button->text().isEmpty() && button->icon().isNull())
             continue;  // text buttons (Final Touch, the check boxes)
         SCOPED_TRACE(button->objectName().toStdString());
         ++buttons;
