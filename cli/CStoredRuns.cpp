@@ -97,7 +97,14 @@ std::string CStoredRuns::Listing()
     std::string out = "Presets in " + SettingsFile() + ":\n";
     bool any = false;
     for (const CModeCatalog::Mode& m : CModeCatalog::All()) {
-        const QStringList names = store.presetNames(m.number, false);
+        QStringList names = store.presetNames(m.number, false);
+        // The factory presets run whether or not the window has stored them yet.
+        if (m.number == GUIMode_Advanced)
+            for (const CModeCatalog::Mode& other : CModeCatalog::All()) {
+                const QString factory = QString::fromStdString(other.factoryPreset);
+                if (!factory.isEmpty() && !names.contains(factory))
+                    names.append(factory);
+            }
         if (names.isEmpty())
             continue;
         any = true;

@@ -91,12 +91,19 @@ protected:
 
 TEST_F(StoredRuns, PresetsAreListedByMode)
 {
+    // The factory presets are listed though the window has not stored them
+    // yet: --preset runs them all the same.
+    std::string factory;
+    for (const char* name : {"Automatic", "AutomaticPro", "AutoContrast", "AutoLevels", "AutoColor", "AutoSaturation",
+                             "Portrait", "PortraitPro", "Macro", "MacroPro", "Landscape", "LandscapePro"})
+        factory += "  " + std::string(name) + "  (factory)\n";
     const SRun run = semaro({"presets", "--settings", mSettings});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), "Presets in " + mSettings.toStdString() +
                                          ":\n"
                                          "Advanced\n"
-                                         "  Warm\n"
+                                         "  Warm\n" +
+                                         factory +
                                          "Adjustments\n"
                                          "  __batchmodesettings__  (batch mode's settings)\n"
                                          "Batch mode repeats: Adjustments (off)\n");
