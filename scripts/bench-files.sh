@@ -84,7 +84,7 @@ for ((r = 1; r <= runs; r++)); do
   done
 done
 f=$(median "${folder[@]}") l=$(median "${loop[@]}") s=$(median "${single[@]}") p=$(median "${ppm[@]}")
-n=$(median "${nosync[@]}")
+unsynced=$(median "${nosync[@]}")
 for n in 01 17 50; do
   cmp -s "$work/out-folder/photo$n.jpg" "$work/out-loop/photo$n.jpg" || echo "warning: the folder run and the loop differ"
   cmp -s "$work/out-folder/photo$n.jpg" "$work/out-single/photo$n.jpg" || echo "warning: one thread and all differ"
@@ -95,7 +95,7 @@ echo "50 photos of 6 MP, JPEG to JPEG ($cores cores, median of $runs runs):"
 awk -v f="$f" -v l="$l" -v s="$s" -v c="$cores" 'BEGIN {
   printf "  --output-dir  %7.2f s  (%.2f s a photo)\n  shell loop    %7.2f s  (%.2f s a photo)\n  the folder run is %.2f times faster\n", f, f / 50, l, l / 50, l / f
   printf "  one by one with --threads 1: %.1f s of CPU; the folder run'"'"'s wall time x %d cores is %.2f times that (target at most 1.25)\n", s, c, f * c / s }'
-awk -v f="$f" -v n="$n" 'BEGIN { printf "  --no-sync     %7.2f s: flushing the 50 outputs to the disk costs %.2f s (%.0f %%)\n", n, f - n, 100 * (f - n) / n }'
+awk -v f="$f" -v n="$unsynced" 'BEGIN { printf "  --no-sync     %7.2f s: flushing the 50 outputs to the disk costs %.2f s (%.0f %%)\n", n, f - n, 100 * (f - n) / n }'
 echo "A photo of 24 MP, against PPM to PPM (%.2f s):" | sed "s/%.2f/$p/"
 declare -A names=([jpeg]="JPEG to JPEG" [tif]="TIFF to TIFF, uncompressed" [lzw]="TIFF to TIFF, LZW" \
   [deflate]="TIFF to TIFF, deflate" [png]="PNG to PNG" [png-ppm]="PNG to PPM")
