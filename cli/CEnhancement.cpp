@@ -1,6 +1,6 @@
 #include "cli/CEnhancement.h"
 
-#include "Core/CThreadedCore_Semaro.h"
+#include "Core/CUnattendedRun.h"
 #include "Library/Utility/CARGBPlaneProxyDirect.h"
 #include "Utility/CGenericEx.h"
 #include "cli/CDocumentPlanes.h"
@@ -54,11 +54,8 @@ void runPipeline(SRunContext& context, const SPlaneExchange& exchange)
     // The original image, for the filters that compare with it.
     CARGBPlaneProxyDirect proxy(input);
 
-    CThreadedCore_Semaro core(&input, &output);
-    core.setParams(options.params);
-    // The driver waits at every step report until it is released.
-    QObject::connect(&core, &CThreadedCore::stepDone, &core,
-                     [&core](int, int, const QString&) { core.stepSemaphore().release(); }, Qt::DirectConnection);
+    CUnattendedRun run(&input, &output, options.params);
+    CThreadedCore_Semaro& core = run.core();
     if (options.progress) {
         QObject::connect(&core, &CThreadedCore::stepDone, options.progress, &CProgressLine::setStep);
         QObject::connect(&core, &CThreadedCore::percentDone, options.progress, &CProgressLine::setPercent);
@@ -78,9 +75,7 @@ void runPipeline(SRunContext& context, const SPlaneExchange& exchange)
         context.outcome = CEnhancement::Outcome::Cancelled;
         return;
     }
-    Q_EMIT core.started();
-    core.run();
-    Q_EMIT core.finished();
+    const bool completed = run.run();
     if (options.progress)
         options.progress->clear();
 
@@ -89,7 +84,7 @@ void runPipeline(SRunContext& context, const SPlaneExchange& exchange)
         context.outcome = CEnhancement::Outcome::Cancelled;
         return;
     }
-    if (!core.lastProcessingDone()) {
+    if (!completed) {
         context.error = "the enhancement did not complete";
         return;
     }

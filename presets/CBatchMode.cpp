@@ -39,6 +39,8 @@ CBatchMode& CBatchMode::instance()
 
 bool CBatchMode::isBatchModeEnabled() const
 {
+    if (mReplayRequested)
+        return true;
     bool enabled = false;
     return SettingsStore::ReadBool(QSettings().value(SettingsStore::GuiGroup() + kEnabledKey), enabled) && enabled;
 }
