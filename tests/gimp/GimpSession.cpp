@@ -41,6 +41,14 @@ GimpSession::GimpSession()
     mProcess.setProcessChannelMode(QProcess::MergedChannels);
 }
 
+GimpSession::~GimpSession()
+{
+    if (mProcess.state() != QProcess::NotRunning) {
+        mProcess.kill();
+        mProcess.waitForFinished();
+    }
+}
+
 void GimpSession::start(const QStringList& commands, Kind kind)
 {
     QStringList args = {"-k", "10", QString::number(kTimeoutSeconds)};

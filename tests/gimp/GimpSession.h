@@ -29,6 +29,8 @@ public:
     static constexpr int kTimeoutSeconds = 300;
 
     GimpSession();
+    // A start still running is stopped.
+    ~GimpSession();
 
     bool ready() const { return mFolder.isValid(); }
     // A file in the session's folder.
