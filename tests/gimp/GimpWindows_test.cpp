@@ -134,7 +134,9 @@ TEST_F(GimpWindowsTest, SpaceConfirmsAutomaticEscapeLeavesTheImageAndTheLastValu
     const QString first = NewWindow(kMainWindowTitle, {}, gimp.process());
     ASSERT_FALSE(first.isEmpty()) << "no Semaro window";
     ASSERT_TRUE(Press(first, "space"));
-    const QString second = NewWindow(kMainWindowTitle, {first}, gimp.process());
+    // The next start's window may get the same id: the first must go first.
+    ASSERT_TRUE(WaitFor([] { return Windows(kMainWindowTitle).isEmpty(); }, &gimp.process()));
+    const QString second = NewWindow(kMainWindowTitle, {}, gimp.process());
     ASSERT_FALSE(second.isEmpty()) << "no second Semaro window";
     ASSERT_TRUE(Press(second, "Escape"));
     ASSERT_TRUE(gimp.finish()) << gimp.output().toStdString();
