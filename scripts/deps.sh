@@ -12,6 +12,7 @@ packages=(
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
   libxcb1-dev
   xvfb xauth xdotool fonts-dejavu-core
+  gimp libgimp2.0-dev openbox x11-utils
 )
 
 missing=()

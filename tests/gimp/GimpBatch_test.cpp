@@ -182,7 +182,10 @@ TEST(GimpBatch, SelectionsAndFailures)
                         "\" \" (number->string (car (cddddr b)))))) " +
                             Scheme::Mode("Automatic"),
                         gimp.file("feathered.png")),
-        // 2: the image the failures meet stays open.
+        // 2: the menu entry, as GIMP lists it.
+        "(let ((q (gimp-plugins-query \"semaro\"))) (gimp-message (string-append \"SEMARO-MENU \" "
+        "(car (cadr q)) \" \" (car (list-ref q 11)))))",
+        // 3: the image the failures meet stays open.
         "(gimp-file-load RUN-NONINTERACTIVE " + Scheme::Quote(photo) + " " + Scheme::Quote(photo) + ")",
     };
     const QString onOpen = "(let* ((img (car (vector->list (cadr (gimp-image-list))))) "
@@ -212,8 +215,10 @@ TEST(GimpBatch, SelectionsAndFailures)
     ASSERT_TRUE(gimp.run(all)) << Describe(gimp);
     const std::vector<QString> results = gimp.results();
     ASSERT_EQ(results.size(), size_t(all.size())) << Describe(gimp);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(results[i].toStdString(), "") << i << "\n" << Describe(gimp);
+    EXPECT_TRUE(gimp.output().contains("SEMARO-MENU <Image>/Filters/Enhance/Semaro\u2026 plug-in-semaro"))
+        << Describe(gimp);
 
     std::string error;
     const CHostDocument original = ReadImage(photo, error);
@@ -272,19 +277,19 @@ TEST(GimpBatch, SelectionsAndFailures)
 
     for (size_t i = 0; i < failureCases.size(); ++i) {
         SCOPED_TRACE(failureCases[i].call.toStdString());
-        const QString& said = results[3 + i];
+        const QString& said = results[4 + i];
         EXPECT_TRUE(said.contains(failureCases[i].says)) << said.toStdString();
     }
     {
         SCOPED_TRACE("after the failures GIMP runs on and the image is as it was");
-        EXPECT_EQ(results[3 + failureCases.size()].toStdString(), "");
+        EXPECT_EQ(results[4 + failureCases.size()].toStdString(), "");
         const CHostDocument after = ReadImage(failures, error);
         ASSERT_TRUE(error.empty()) << error;
         EXPECT_EQ(after.sampleDifference(original), "");
     }
-    const QString& wide = results[4 + failureCases.size()];
+    const QString& wide = results[5 + failureCases.size()];
     EXPECT_TRUE(wide.contains("larger than 32767 pixels on a side")) << wide.toStdString();
-    EXPECT_EQ(results[5 + failureCases.size()].toStdString(), "");
+    EXPECT_EQ(results[6 + failureCases.size()].toStdString(), "");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "HostProcessEnvironment.h"
 #include "host/CImageFiles.h"
+#include "host/CImageSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,10 +60,12 @@ void GimpSession::start(const QStringList& commands, Kind kind)
     args << "-d" << "-f";
     for (const QString& command : commands)
         args << "-b" << command;
-    args << "-b" << "(gimp-quit 0)";
+    // The whole interface would ask about the changed image first.
+    args << "-b" << (kind == Kind::Console ? "(gimp-quit 0)" : "(gimp-quit 1)");
     mOutput.clear();
     mProcess.setProcessEnvironment(mEnvironment);
     mProcess.start("timeout", args);
+    mProcess.waitForStarted();
 }
 
 bool GimpSession::finish()
@@ -136,9 +139,19 @@ QString ExportOnlyImageAndClose(const QString& output)
 
 CHostDocument ReadImage(const QString& path, std::string& error)
 {
+    // Read into memory, not mapped: GIMP may still be writing the file,
+    // and a mapped file that changes under the reader ends the process.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = path.toStdString() + ": cannot be read";
+        return CHostDocument();
+    }
+    const QByteArray bytes = file.readAll();
+    const CImageSource source(path.toStdString(), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                              size_t(bytes.size()));
     CHostDocument document;
     error.clear();
-    if (!CImageFiles::Read(path.toStdString(), document, error))
+    if (!CImageFiles::Read(source, document, error, CImageFiles::ReadOptions()))
         return CHostDocument();
     return document;
 }

@@ -41,7 +41,7 @@ public:
     // Without a display, whatever the test runs under.
     void removeDisplay() { mEnvironment.remove("DISPLAY"); }
 
-    // Starts GIMP with the commands (each one -b), then (gimp-quit 0).
+    // Starts GIMP with the commands (each one -b), then quits it.
     void start(const QStringList& commands, Kind kind = Kind::Console);
     // Waits for the start to end; false when it had to be stopped.
     bool finish();

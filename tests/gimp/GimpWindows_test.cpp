@@ -13,7 +13,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +99,14 @@ void ExpectSameFile(const QString& actual, const CHostDocument& expected)
     EXPECT_EQ(a.sampleDifference(expected), "");
 }
 
+// What GIMP said, once it is made to end.
+std::string Stopped(GimpSession& gimp)
+{
+    gimp.process().terminate();
+    gimp.finish();
+    return gimp.output().toStdString();
+}
+
 class GimpWindowsTest : public ::testing::Test
 {
 protected:
@@ -157,6 +170,196 @@ TEST_F(GimpWindowsTest, SpaceConfirmsAutomaticEscapeLeavesTheImageAndTheLastValu
         ExpectSameFile(gimp.file("last.png"), automatic);
         EXPECT_EQ(Windows(kMainWindowTitle).size(), 0);
     }
+}
+
+// A window manager for the whole interface: it gives new windows the
+// focus, as on a desktop. Stopped at the end of the test.
+class CWindowManager
+{
+public:
+    bool start()
+    {
+        if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty())
+            return false;
+        mProcess.start("openbox", {"--sm-disable"});
+        return mProcess.waitForStarted() && WaitFor([] {
+                   QProcess xprop;
+                   xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+                   return xprop.waitForFinished(30000) && xprop.readAll().contains("window id");
+               });
+    }
+    ~CWindowManager()
+    {
+        if (mProcess.state() != QProcess::NotRunning) {
+            mProcess.terminate();
+            if (!mProcess.waitForFinished(10000))
+                mProcess.kill();
+            mProcess.waitForFinished();
+        }
+    }
+
+private:
+    QProcess mProcess;
+};
+
+// A piece of GIMP's image window as the X server shows it: in the upper
+// left of the canvas at 100 %, clear of the progress window GIMP puts in
+// the middle while a batch command waits.
+QImage CanvasPiece(const QString& window)
+{
+    QProcess import;
+    import.start("import", {"-silent", "-window", window, "png:-"});
+    if (!import.waitForFinished(30000) || import.exitCode() != 0)
+        return QImage();
+    const QImage shot = QImage::fromData(import.readAllStandardOutput(), "PNG");
+    if (shot.isNull())
+        return shot;
+    return shot.copy(shot.width() * 22 / 100, shot.height() * 28 / 100, 240, 60).convertToFormat(QImage::Format_RGB888);
+}
+
+// Whether the piece shows the image's pixels from the offset on, exactly.
+bool Shows(const QImage& piece, const CHostDocument& image, int left, int top)
+{
+    if (piece.isNull() || left < 0 || top < 0 || left + piece.width() > image.width() ||
+        top + piece.height() > image.height())
+        return false;
+    for (int y = 0; y < piece.height(); ++y)
+        for (int x = 0; x < piece.width(); ++x) {
+            const QRgb p = piece.pixel(x, y);
+            if (qRed(p) != image.sample(0, left + x, top + y) || qGreen(p) != image.sample(1, left + x, top + y) ||
+                qBlue(p) != image.sample(2, left + x, top + y))
+                return false;
+        }
+    return true;
+}
+
+// Where in the image the piece is, if it shows the image exactly.
+bool Locate(const QImage& piece, const CHostDocument& image, int& left, int& top)
+{
+    if (piece.isNull())
+        return false;
+    for (top = 0; top + piece.height() <= image.height(); ++top)
+        for (left = 0; left + piece.width() <= image.width(); ++left)
+            if (Shows(piece.copy(0, 0, piece.width(), 1), image, left, top) && Shows(piece, image, left, top))
+                return true;
+    return false;
+}
+
+// A named pipe that a batch command waits on (GIMP's PNM loader reads an
+// image from it): the test lets the command go on. Every reader that comes
+// is handed a 1 x 1 image, until the command has done what it was waiting
+// for.
+class CGate
+{
+public:
+    explicit CGate(const QString& path) : mPath(path)
+    {
+        mMade = ::mkfifo(path.toLocal8Bit().constData(), 0600) == 0;
+        // A reader that closes before the write must not end the test.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+    bool made() const { return mMade; }
+    bool open(const std::function<bool()>& done, QProcess& gimp)
+    {
+        static const char kImage[] = "P6\n1 1\n255\n\0\0\0";
+        return WaitFor([&] {
+            const int fd = ::open(mPath.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                // A reader gone meanwhile is no failure: the next one is served.
+                const ssize_t written = ::write(fd, kImage, sizeof kImage - 1);
+                (void)written;
+                ::close(fd);
+            }
+            return done();
+        }, &gimp);
+    }
+
+private:
+    QString mPath;
+    bool mMade = false;
+};
+
+TEST_F(GimpWindowsTest, TheWholeInterfaceRunsTheMenuEntryAndOneUndoRestoresTheImage)
+{
+    CWindowManager manager;
+    if (!manager.start())
+        GTEST_SKIP() << "needs openbox and xprop";
+    if (QStandardPaths::findExecutable("import").isEmpty())
+        GTEST_SKIP() << "needs ImageMagick's import";
+    CGate applied(gimp.file("applied.ppm")), undone(gimp.file("undone.ppm"));
+    ASSERT_TRUE(applied.made() && undone.made());
+
+    // Each gate's command exports the image once the test lets it go on.
+    auto exportAfter = [&](const QString& gate, const QString& output) {
+        // The loader itself: GIMP's own look at the file's start would
+        // wait for the pipe in GIMP's main loop, and the windows with it.
+        return "(let* ((g (car (file-pnm-load RUN-NONINTERACTIVE " + Scheme::Quote(gate) + " " +
+               Scheme::Quote(gate) + "))) (img (begin (gimp-image-delete g) "
+               "(car (vector->list (cadr (gimp-image-list)))))) (d (car (gimp-image-get-active-drawable img)))) "
+               "(file-png-save2 RUN-NONINTERACTIVE img d " + Scheme::Quote(output) + " " + Scheme::Quote(output) +
+               " 0 9 0 0 0 0 0 0 1))";
+    };
+    gimp.start({"(gimp-display-new (car (gimp-file-load RUN-NONINTERACTIVE " + Scheme::Quote(photo) + " " +
+                    Scheme::Quote(photo) + ")))",
+                exportAfter(gimp.file("applied.ppm"), gimp.file("applied.png")),
+                exportAfter(gimp.file("undone.ppm"), gimp.file("undone.png"))},
+               GimpSession::Kind::Full);
+
+    const QString image = NewWindow("photo\\.png.*GIMP", {}, gimp.process());
+    ASSERT_FALSE(image.isEmpty()) << "no image window";
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", image}));
+    // The canvas shows the photo at 100 %, with the display's colours
+    // those of the image: the piece is found in it pixel for pixel.
+    int left = -1, top = -1;
+    ASSERT_TRUE(WaitFor([&] { return Locate(CanvasPiece(image), original, left, top); }, &gimp.process()))
+        << "the canvas does not show the photo\n" << Stopped(gimp);
+
+    // The menu entry, through GIMP's search of its menu actions. GIMP may
+    // still be giving its windows their place: the key is pressed again
+    // (on the image window) until the search opens.
+    QString search;
+    for (int attempt = 0; attempt < 20 && search.isEmpty(); ++attempt) {
+        ASSERT_TRUE(Xdotool({"windowactivate", "--sync", image}) && Xdotool({"key", "slash"}));
+        QDeadlineTimer retry(5000);
+        while (search.isEmpty() && !retry.hasExpired() && gimp.process().state() == QProcess::Running) {
+            const QStringList found = Windows("^Search Actions$");
+            if (!found.isEmpty())
+                search = found.first();
+            else
+                QThread::msleep(50);
+        }
+    }
+    ASSERT_FALSE(search.isEmpty()) << "no action search\n" << Stopped(gimp);
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", search}));
+    ASSERT_TRUE(Xdotool({"type", "Semaro"}) && Xdotool({"key", "Return"}));
+
+    const QString semaro = NewWindow(kMainWindowTitle, {}, gimp.process());
+    ASSERT_FALSE(semaro.isEmpty()) << "no Semaro window";
+    {
+        SCOPED_TRACE("Semaro's window belongs to the image window");
+        QProcess xprop;
+        xprop.start("xprop", {"-id", semaro, "WM_TRANSIENT_FOR"});
+        ASSERT_TRUE(xprop.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(xprop.readAll());
+        EXPECT_TRUE(said.contains(QString::number(image.toULongLong(), 16))) << said.toStdString();
+    }
+    ASSERT_TRUE(Press(semaro, "space"));
+    // Only the enhanced image shows there: a window of Semaro's passing
+    // over it does not count.
+    ASSERT_TRUE(WaitFor([&] { return Shows(CanvasPiece(image), automatic, left, top); }, &gimp.process()))
+        << "the canvas does not show Automatic's result\n" << Stopped(gimp);
+    std::string error;
+    auto exported = [&](const QString& name) { return !ReadImage(gimp.file(name), error).empty(); };
+    ASSERT_TRUE(applied.open([&] { return exported("applied.png"); }, gimp.process())) << error;
+
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", image}) && Xdotool({"key", "ctrl+z"}));
+    ASSERT_TRUE(WaitFor([&] { return Shows(CanvasPiece(image), original, left, top); }, &gimp.process()))
+        << "the undo did not show\n" << Stopped(gimp);
+    ASSERT_TRUE(undone.open([&] { return exported("undone.png"); }, gimp.process())) << error;
+    ASSERT_TRUE(gimp.finish()) << gimp.output().toStdString();
+
+    ExpectSameFile(gimp.file("applied.png"), automatic);
+    ExpectSameFile(gimp.file("undone.png"), original);
 }
 
 } // namespace
