@@ -6,6 +6,7 @@
 #include "GimpSession.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -290,6 +291,32 @@ TEST(GimpBatch, SelectionsAndFailures)
     const QString& wide = results[5 + failureCases.size()];
     EXPECT_TRUE(wide.contains("larger than 32767 pixels on a side")) << wide.toStdString();
     EXPECT_EQ(results[6 + failureCases.size()].toStdString(), "");
+}
+
+TEST(GimpBatch, TheInstallScriptPutsThePlugInWhereGimpFindsIt)
+{
+    GimpSession gimp;
+    ASSERT_TRUE(gimp.ready());
+    gimp.removeDisplay();
+    gimp.useProfilePlugIns();
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("GIMP2_DIRECTORY", gimp.profileFolder());
+    install.setProcessEnvironment(env);
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start("bash", {SEMARO_SOURCE_DIR "/scripts/install-gimp-plugin.sh", "--no-build", SEMARO_BUILD_DIR});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    EXPECT_TRUE(QFile::exists(gimp.profileFolder() + "/plug-ins/semaro-gimp/Semaro.so"));
+
+    const QString photo = gimp.file("photo.png");
+    ASSERT_TRUE(QFile::copy(SEMARO_EXAMPLES_DIR "/coffee.png", photo));
+    ASSERT_TRUE(gimp.run({Scheme::OnImage(photo, Scheme::Mode("Automatic"), gimp.file("out.png"))})) << Describe(gimp);
+    const std::vector<QString> results = gimp.results();
+    ASSERT_EQ(results.size(), 1u) << Describe(gimp);
+    EXPECT_EQ(results[0].toStdString(), "");
+    ASSERT_EQ(Enhance(photo, gimp.file("expected.png"), "Automatic"), "");
+    ExpectEqualFiles(gimp.file("out.png"), gimp.file("expected.png"));
 }
 
 } // namespace

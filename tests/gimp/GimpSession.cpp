@@ -42,6 +42,11 @@ GimpSession::GimpSession()
     mProcess.setProcessChannelMode(QProcess::MergedChannels);
 }
 
+void GimpSession::useProfilePlugIns()
+{
+    QFile::remove(file("gimp/gimprc"));
+}
+
 GimpSession::~GimpSession()
 {
     if (mProcess.state() != QProcess::NotRunning) {

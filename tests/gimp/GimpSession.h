@@ -40,6 +40,11 @@ public:
     QProcessEnvironment& environment() { return mEnvironment; }
     // Without a display, whatever the test runs under.
     void removeDisplay() { mEnvironment.remove("DISPLAY"); }
+    // GIMP's own plug-in folders only (the profile's among them), without
+    // the build's: for a plug-in installed into the profile.
+    void useProfilePlugIns();
+    // GIMP2_DIRECTORY of the start.
+    QString profileFolder() const { return file("gimp"); }
 
     // Starts GIMP with the commands (each one -b), then quits it.
     void start(const QStringList& commands, Kind kind = Kind::Console);
