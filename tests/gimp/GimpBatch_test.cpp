@@ -5,7 +5,9 @@
 // its cases in a table.
 #include "GimpSession.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTextStream>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -317,6 +319,49 @@ TEST(GimpBatch, TheInstallScriptPutsThePlugInWhereGimpFindsIt)
     EXPECT_EQ(results[0].toStdString(), "");
     ASSERT_EQ(Enhance(photo, gimp.file("expected.png"), "Automatic"), "");
     ExpectEqualFiles(gimp.file("out.png"), gimp.file("expected.png"));
+}
+
+TEST(GimpBatch, AnImageTooLargeForTheMemoryIsRefusedBeforeTheModuleRuns)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+    GimpSession gimp;
+    ASSERT_TRUE(gimp.ready());
+    gimp.removeDisplay();
+    // The bridge under an address-space limit, as `ulimit -v` sets it: a
+    // plug-in folder of its own whose semaro-gimp starts the real one so.
+    const QString folder = gimp.file("limited/semaro-gimp");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile wrapper(folder + "/semaro-gimp");
+    ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream(&wrapper) << "#!/bin/sh\nulimit -v 1500000\nexec " SEMARO_GIMP_PLUGIN_PATH "/semaro-gimp/semaro-gimp \"$@\"\n";
+    wrapper.close();
+    ASSERT_TRUE(wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile gimprc(gimp.profileFolder() + "/gimprc");
+    ASSERT_TRUE(gimprc.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream(&gimprc) << "(plug-in-path \"" << gimp.file("limited") << ":${gimp_plug_in_dir}/plug-ins\")\n";
+    gimprc.close();
+
+    // 64 megapixels need about 1.5 GB besides GIMP's own copy.
+    const QString newImage = "(let* ((img (car (gimp-image-new 8000 8000 RGB))) (d (car (gimp-layer-new img 8000 8000 "
+                             "RGB-IMAGE \"big\" 100 LAYER-MODE-NORMAL)))) (gimp-image-insert-layer img d 0 0) "
+                             "(gimp-drawable-fill d FILL-WHITE) ";
+    const QString photo = gimp.file("photo.png");
+    ASSERT_TRUE(QFile::copy(SEMARO_EXAMPLES_DIR "/coffee.png", photo));
+    ASSERT_TRUE(gimp.run({newImage + Scheme::Mode("Automatic") + " (gimp-image-delete img))",
+                          Scheme::OnImage(photo, Scheme::Mode("Automatic"), gimp.file("out.png"))}))
+        << Describe(gimp);
+    const std::vector<QString> results = gimp.results();
+    ASSERT_EQ(results.size(), 2u) << Describe(gimp);
+    EXPECT_TRUE(results[0].contains("not enough memory") && results[0].contains("8000 \u00d7 8000") &&
+                results[0].contains("it needs about"))
+        << results[0].toStdString();
+    // A photo that fits runs under the same limit.
+    EXPECT_EQ(results[1].toStdString(), "");
+    ASSERT_EQ(Enhance(photo, gimp.file("expected.png"), "Automatic"), "");
+    ExpectEqualFiles(gimp.file("out.png"), gimp.file("expected.png"));
+#endif
 }
 
 } // namespace
