@@ -124,6 +124,7 @@ TEST(GimpBatch, EveryModeAndLayoutEqualsTheCommandLine)
     }
     ASSERT_TRUE(gimp.run(commands)) << Describe(gimp);
     const std::vector<QString> results = gimp.results();
+    EXPECT_EQ(gimp.plugInProblems().toStdString(), "");
     ASSERT_EQ(results.size(), cases.size()) << Describe(gimp);
 
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -217,6 +218,7 @@ TEST(GimpBatch, SelectionsAndFailures)
         << "(for-each gimp-image-delete (vector->list (cadr (gimp-image-list))))";
     ASSERT_TRUE(gimp.run(all)) << Describe(gimp);
     const std::vector<QString> results = gimp.results();
+    EXPECT_EQ(gimp.plugInProblems().toStdString(), "");
     ASSERT_EQ(results.size(), size_t(all.size())) << Describe(gimp);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(results[i].toStdString(), "") << i << "\n" << Describe(gimp);
@@ -315,6 +317,7 @@ TEST(GimpBatch, TheInstallScriptPutsThePlugInWhereGimpFindsIt)
     ASSERT_TRUE(QFile::copy(SEMARO_EXAMPLES_DIR "/coffee.png", photo));
     ASSERT_TRUE(gimp.run({Scheme::OnImage(photo, Scheme::Mode("Automatic"), gimp.file("out.png"))})) << Describe(gimp);
     const std::vector<QString> results = gimp.results();
+    EXPECT_EQ(gimp.plugInProblems().toStdString(), "");
     ASSERT_EQ(results.size(), 1u) << Describe(gimp);
     EXPECT_EQ(results[0].toStdString(), "");
     ASSERT_EQ(Enhance(photo, gimp.file("expected.png"), "Automatic"), "");
@@ -353,6 +356,7 @@ TEST(GimpBatch, AnImageTooLargeForTheMemoryIsRefusedBeforeTheModuleRuns)
                           Scheme::OnImage(photo, Scheme::Mode("Automatic"), gimp.file("out.png"))}))
         << Describe(gimp);
     const std::vector<QString> results = gimp.results();
+    EXPECT_EQ(gimp.plugInProblems().toStdString(), "");
     ASSERT_EQ(results.size(), 2u) << Describe(gimp);
     EXPECT_TRUE(results[0].contains("not enough memory") && results[0].contains("8000 \u00d7 8000") &&
                 results[0].contains("it needs about"))

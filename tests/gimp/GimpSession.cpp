@@ -92,6 +92,16 @@ bool GimpSession::run(const QStringList& commands, Kind kind)
     return finish();
 }
 
+QString GimpSession::plugInProblems() const
+{
+    QStringList problems;
+    for (const QString& line : mOutput.split('\n'))
+        if (line.contains("Sanitizer") || line.contains("runtime error:") ||
+            (line.contains("semaro-gimp") && (line.contains("terminated") || line.contains("crashed"))))
+            problems << line;
+    return problems.join('\n');
+}
+
 std::vector<QString> GimpSession::results() const
 {
     std::vector<QString> results;

@@ -56,6 +56,9 @@ public:
 
     // Everything GIMP, Script-Fu and the plug-ins printed.
     const QString& output() const { return mOutput; }
+    // The lines that tell of a sanitizer's report or of a plug-in of
+    // Semaro's that ended abnormally; empty when there are none.
+    QString plugInProblems() const;
     // One entry per batch command, in order: empty for a command that
     // succeeded, else its error as GIMP printed it.
     std::vector<QString> results() const;

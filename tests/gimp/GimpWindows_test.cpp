@@ -155,6 +155,7 @@ TEST_F(GimpWindowsTest, SpaceConfirmsAutomaticEscapeLeavesTheImageAndTheLastValu
     ASSERT_TRUE(gimp.finish()) << gimp.output().toStdString();
 
     const std::vector<QString> results = gimp.results();
+    EXPECT_EQ(gimp.plugInProblems().toStdString(), "");
     ASSERT_EQ(results.size(), 5u) << gimp.output().toStdString();
     EXPECT_EQ(results[0].toStdString(), "");
     ExpectSameFile(gimp.file("space.png"), automatic);
@@ -357,6 +358,7 @@ TEST_F(GimpWindowsTest, TheWholeInterfaceRunsTheMenuEntryAndOneUndoRestoresTheIm
         << "the undo did not show\n" << Stopped(gimp);
     ASSERT_TRUE(undone.open([&] { return exported("undone.png"); }, gimp.process())) << error;
     ASSERT_TRUE(gimp.finish()) << gimp.output().toStdString();
+    EXPECT_EQ(gimp.plugInProblems().toStdString(), "");
 
     ExpectSameFile(gimp.file("applied.png"), automatic);
     ExpectSameFile(gimp.file("undone.png"), original);
