@@ -6,9 +6,12 @@
 
 #include <gegl.h>
 
+#include <tbb/global_control.h>
+
 #include <clocale>
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -115,6 +118,9 @@ const GimpParam* CGimpProcedures::Run(const gchar* name, gint nparams, const Gim
     request.flushDisplays = runMode != GIMP_RUN_NONINTERACTIVE;
 
     gegl_init(nullptr, nullptr);
+    // The process ends soon after the answer: the scheduler's workers end
+    // first, with what the toolkit keeps for the threads that reported.
+    tbb::task_scheduler_handle scheduler(tbb::attach{});
     CGimpFilter::Outcome outcome;
     try {
         outcome = CGimpFilter::Execute(request);
@@ -123,5 +129,6 @@ const GimpParam* CGimpProcedures::Run(const gchar* name, gint nparams, const Gim
     } catch (const std::exception& e) {
         outcome = {GIMP_PDB_EXECUTION_ERROR, std::string("Semaro failed: ") + e.what()};
     }
+    tbb::finalize(scheduler, std::nothrow);
     return Answer(outcome, nreturn);
 }

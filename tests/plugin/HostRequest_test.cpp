@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <tbb/global_control.h>
+
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
@@ -26,7 +29,15 @@ public:
     {
         setenv("SEMARO_TMP_FILE", folder().filePath("semaro.log").toLocal8Bit().constData(), 1);
         setenv("XDG_CONFIG_HOME", folder().filePath("config").toLocal8Bit().constData(), 1);
+        mScheduler = tbb::task_scheduler_handle(tbb::attach{});
     }
+    // The scheduler's workers end before the process does, and with them
+    // what the toolkit keeps for each thread that reported progress
+    // (otherwise found by the leak checker when they outlive the test).
+    void TearDown() override { tbb::finalize(mScheduler, std::nothrow); }
+
+private:
+    tbb::task_scheduler_handle mScheduler;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ModuleEnvironment);
 
