@@ -67,13 +67,13 @@ bool CGimpFilter::ModeValue(const std::string& modeText, double value, std::stri
     if (!mode) {
         error = "Semaro does not know the mode '" + modeText +
                 "': give a mode name or number as `semaro modes` lists them (Automatic, Portrait, Temperature, "
-                "28, ...)";
+                "28, ...).";
         return false;
     }
     if (!mode->runnable) {
         error = "Semaro cannot run the mode '" + mode->name +
                 "' without its window; plug-in-semaro with RUN-WITH-LAST-VALS repeats the last operation "
-                "confirmed there";
+                "confirmed there.";
         return false;
     }
     hasValue = CUserParamsPhotoshop(mode->number).mSingleValue != nullptr;
@@ -87,7 +87,7 @@ bool CGimpFilter::ModeValue(const std::string& modeText, double value, std::stri
     CUserParamsPhotoshop params;
     const std::string problem = CModeCatalog::MakeParams(modeText, &text, params);
     if (!problem.empty()) {
-        error = "Semaro cannot run the mode '" + mode->name + "': " + problem;
+        error = "Semaro cannot run the mode '" + mode->name + "': " + problem + ".";
         return false;
     }
     return true;
@@ -126,7 +126,7 @@ CGimpFilter::Outcome CGimpFilter::Execute(const Request& request)
     gimp_progress_init("Semaro");
     CHostSimulator host(region.read());
     if (!host.load(ModulePath()))
-        return Failed("Semaro cannot load its filter module: " + host.loadError());
+        return Failed("Semaro cannot load its filter module: " + host.loadError() + ".");
     host.setHostWindow(interactive ? ImageWindow() : 0);
     // Where the user sees the module's windows, its boxes are shown with
     // them; elsewhere nobody could answer them, and GIMP shows their text.
@@ -152,5 +152,5 @@ CGimpFilter::Outcome CGimpFilter::Execute(const Request& request)
         return Failed(failure);
     if (result == userCanceledErr && interactive)
         return {GIMP_PDB_CANCEL, std::string()};
-    return Failed("Semaro did not complete the run (result " + std::to_string(result) + ")");
+    return Failed("Semaro did not complete the run (result " + std::to_string(result) + ").");
 }

@@ -102,7 +102,7 @@ const GimpParam* CGimpProcedures::Run(const gchar* name, gint nparams, const Gim
 
     const bool modeCall = std::strcmp(name, kMode) == 0;
     if ((!modeCall && std::strcmp(name, kFilter) != 0) || nparams < (modeCall ? 5 : 3))
-        return Answer({GIMP_PDB_CALLING_ERROR, std::string("Semaro: wrong procedure or parameters")}, nreturn);
+        return Answer({GIMP_PDB_CALLING_ERROR, std::string("Semaro: wrong procedure or parameters.")}, nreturn);
 
     CGimpFilter::Request request;
     const auto runMode = static_cast<GimpRunMode>(params[0].data.d_int32);
@@ -125,7 +125,7 @@ const GimpParam* CGimpProcedures::Run(const gchar* name, gint nparams, const Gim
     try {
         outcome = CGimpFilter::Execute(request);
     } catch (const std::bad_alloc&) {
-        outcome = {GIMP_PDB_EXECUTION_ERROR, "Semaro ran out of memory; the image is unchanged"};
+        outcome = {GIMP_PDB_EXECUTION_ERROR, "Semaro ran out of memory; the image is unchanged."};
     } catch (const std::exception& e) {
         outcome = {GIMP_PDB_EXECUTION_ERROR, std::string("Semaro failed: ") + e.what()};
     }

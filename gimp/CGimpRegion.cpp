@@ -41,7 +41,7 @@ bool CGimpRegion::fits(std::string& error) const
     if (mWidth > CHostDocument::kMaxSide || mHeight > CHostDocument::kMaxSide) {
         error = "Semaro cannot filter " + describe() + ": its selected area of " + std::to_string(mWidth) +
                 " \u00d7 " + std::to_string(mHeight) + " pixels is larger than " +
-                std::to_string(CHostDocument::kMaxSide) + " pixels on a side, the limit of the filter interface";
+                std::to_string(CHostDocument::kMaxSide) + " pixels on a side, the limit of the filter interface.";
         return false;
     }
     // The pixels as GIMP hands them, the document, and the module's work.
@@ -52,7 +52,7 @@ bool CGimpRegion::fits(std::string& error) const
     if (CImageFiles::FitsMemory(describe(), mWidth, mHeight, mChannels * int(sampleBytes), bufferBytes, options,
                                 error))
         return true;
-    error = "Semaro: " + error;
+    error = "Semaro: " + error + ".";
     return false;
 }
 
