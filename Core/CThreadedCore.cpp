@@ -9,6 +9,8 @@
 namespace {
 const char kSrc[] = "Core/CThreadedCore";
 std::atomic<CThreadedCore*> gCurrentCore{nullptr};
+CThreadedCore::CreationObserver gCreationObserver = nullptr;
+void* gCreationObserverUser = nullptr;
 } // namespace
 
 CThreadedCore::CThreadedCore(CARGBPlane* input, CARGBPlane* output, QObject* parent)
@@ -17,6 +19,14 @@ CThreadedCore::CThreadedCore(CARGBPlane* input, CARGBPlane* output, QObject* par
     , mOutput(output)
 {
     gCurrentCore.store(this);
+    if (gCreationObserver)
+        gCreationObserver(this, gCreationObserverUser);
+}
+
+void CThreadedCore::setCreationObserver(CreationObserver observer, void* user)
+{
+    gCreationObserver = observer;
+    gCreationObserverUser = user;
 }
 
 CThreadedCore::~CThreadedCore()

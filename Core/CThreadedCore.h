@@ -32,6 +32,11 @@ public:
     // The driver constructed last and not yet destroyed.
     static CThreadedCore* current();
 
+    // Told of every driver as it is made (on the thread that makes it), for
+    // a host that shows the progress of whatever runs; null for none.
+    using CreationObserver = void (*)(CThreadedCore* core, void* user);
+    static void setCreationObserver(CreationObserver observer, void* user);
+
     // The run's progress callback: processes pending events on the calling
     // thread, then emits the percentage through the current driver.
     static void progressCallback(int percent);

@@ -2,6 +2,7 @@
 
 #include "Core/CThreadedCore_FinalTouch.h"
 #include "Core/CThreadedCore_Semaro.h"
+#include "Core/CUnattendedRun.h"
 #include "Library/Utility/CARGBPlaneProxyDirect.h"
 #include "Utility/CGenericEx.h"
 #include "cli/CDocumentPlanes.h"
@@ -50,10 +51,7 @@ struct SPlaneExchange
 bool runCore(SRunContext& context, CThreadedCore& core, const CUserParamsPhotoshop& params)
 {
     const CEnhancement::Options& options = *context.options;
-    core.setParams(params);
-    // The driver waits at every step report until it is released.
-    QObject::connect(&core, &CThreadedCore::stepDone, &core,
-                     [&core](int, int, const QString&) { core.stepSemaphore().release(); }, Qt::DirectConnection);
+    CUnattendedRun run(core, params);
     if (options.progress) {
         QObject::connect(&core, &CThreadedCore::stepDone, options.progress, &CProgressLine::setStep);
         QObject::connect(&core, &CThreadedCore::percentDone, options.progress, &CProgressLine::setPercent);
@@ -73,9 +71,7 @@ bool runCore(SRunContext& context, CThreadedCore& core, const CUserParamsPhotosh
         context.outcome = CEnhancement::Outcome::Cancelled;
         return false;
     }
-    Q_EMIT core.started();
-    core.run();
-    Q_EMIT core.finished();
+    const bool completed = run.run();
     if (options.progress)
         options.progress->clear();
 
@@ -84,7 +80,7 @@ bool runCore(SRunContext& context, CThreadedCore& core, const CUserParamsPhotosh
         context.outcome = CEnhancement::Outcome::Cancelled;
         return false;
     }
-    if (!core.lastProcessingDone()) {
+    if (!completed) {
         context.error = "the enhancement did not complete";
         return false;
     }

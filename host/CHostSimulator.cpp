@@ -314,6 +314,7 @@ void CHostSimulator::prepareRecord()
     mRecord.advanceState = &AdvanceStateThunk;
     mRecord.platformData = &mPlatformData;
     mRecord.sSPBasic = basicSuite();
+    mRecord.hostRequest = mHostRequest;
 }
 
 bool CHostSimulator::requestsPending() const

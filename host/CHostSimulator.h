@@ -57,6 +57,9 @@ public:
     // A module that never stops asking for buffers is given up on, as a user
     // would cancel it.
     static constexpr int kMaxContinueCalls = 100000;
+    // The memory the host's buffers and a module's planes take per pixel
+    // besides the document: what a host must have free to run the module.
+    static constexpr uint32_t kRunBytesPerPixel = 15;
 
     // The filter rectangle starts as the whole document.
     explicit CHostSimulator(CHostDocument document);
@@ -95,6 +98,9 @@ public:
     // The window handle the record's platform data carries (kHostWindow
     // unless told otherwise; 0 for a host without a window).
     void setHostWindow(intptr_t handle) { mPlatformData.hwnd = handle; }
+    // What the host asks of the run beyond the interface (see
+    // FilterHostRequest); null, the default, asks nothing. Not owned.
+    void setHostRequest(FilterHostRequest* request) { mHostRequest = request; }
     // Called for every message box as it is shown (they are recorded anyway).
     void setMessageBoxListener(MessageBoxListener listener) { mMessageBoxListener = std::move(listener); }
     // What a question (a box with Yes and No) is answered with; No unless
@@ -183,6 +189,7 @@ private:
     FilterRecord mRecord{};
     AboutRecord mAboutRecord{};
     PlatformData mPlatformData{};
+    FilterHostRequest* mHostRequest = nullptr;
     intptr_t mData = 0;
 
     Buffer mInBuffer;

@@ -50,6 +50,34 @@ typedef struct PlatformData {
 /* The host's basic suite: opaque to this plug-in, passed on unchanged. */
 typedef struct SPBasicSuite SPBasicSuite;
 
+/* How a host asks the filter to run, beyond the interface's own record: an
+ * extension of ours for hosts that run the filter from scripts or repeat it
+ * (an image editor's "run again"). A host without it leaves the record's
+ * hostRequest null, and the filter runs interactively. */
+enum {
+    filterRunInteractive = 0, /* the user works in the filter's windows */
+    filterRunMode = 1,        /* one mode's one-click run, with no window */
+    filterRunLastValues = 2   /* the last confirmed operation again (batch mode's replay), with no window */
+};
+
+/* The run's progress: done out of total, on the host's calling thread. */
+typedef void (*FilterProgressProc)(int32_t done, int32_t total);
+
+typedef struct FilterHostRequest {
+    int32_t run;        /* filterRun... */
+    /* filterRunMode: a mode as `semaro modes` names it, or its number, and
+     * the single slider's value in its displayed units (null: the mode's
+     * own); the record is the one `semaro enhance --mode M --value V` uses. */
+    const char* mode;
+    const char* value;
+    FilterProgressProc progress; /* null: the host shows no progress */
+    /* A host that shows failures itself gives a buffer here: a failed run
+     * writes its message into it (cut to fit, zero-terminated) instead of
+     * showing its own box. Null: the filter shows it. */
+    char* failure;
+    int32_t failureSize;
+} FilterHostRequest;
+
 typedef struct FilterRecord {
     int32_t serialNumber;
     int32_t maxSpace;      /* memory the host can give the plug-in, bytes */
@@ -71,6 +99,9 @@ typedef struct FilterRecord {
     int16_t imageMode;
     PlatformData* platformData;
     SPBasicSuite* sSPBasic;
+    /* Appended, so that the fields above keep their places; null for a
+     * host that asks nothing beyond the interface. */
+    FilterHostRequest* hostRequest;
 } FilterRecord;
 
 typedef struct AboutRecord {

@@ -26,9 +26,6 @@
 namespace {
 
 const CCommandTool kTool("semaro-host");
-// The memory the host's buffers and a module's planes take per pixel
-// besides the document: what the reading of a file must leave free.
-constexpr uint32_t kRunBytesPerPixel = 15;
 // The memory offered at Prepare: what a host with memory to spare reports.
 constexpr int32_t kMaxSpace = 1 << 30;
 const char* const kDefaultModuleName = "Semaro.so";
@@ -274,7 +271,7 @@ int RunFilter(const Options& options, const std::string& module)
     }
     CHostDocument document;
     CImageFiles::ReadOptions readOptions;
-    readOptions.workBytesPerPixel = kRunBytesPerPixel;
+    readOptions.workBytesPerPixel = CHostSimulator::kRunBytesPerPixel;
     if (!CImageFiles::Read(input, document, error, readOptions)) {
         if (CInterrupt::Requested())
             return kTool.interrupted(CImageOutput::NameOf(output));

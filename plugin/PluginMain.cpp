@@ -28,6 +28,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -199,7 +200,7 @@ void DoStart()
     bool accepted = false;
     try {
         const intptr_t hostWindow = gFilterRecord->platformData ? gFilterRecord->platformData->hwnd : 0;
-        accepted = RunUserInterfaceStep(hostWindow, input.get(), output.get());
+        accepted = RunUserInterfaceStep(hostWindow, input.get(), output.get(), gFilterRecord->hostRequest);
     } catch (...) {
         input.reset();
         throw CGenericEx("Unable to display the GUI.", kSrc, __LINE__);
@@ -281,6 +282,15 @@ void Dispatch(int16_t selector)
 
 void ShowBox(EMsgIcon icon, const std::string& title, const std::string& text)
 {
+    // A host that shows failures itself is handed the text instead.
+    FilterHostRequest* request = gFilterRecord ? gFilterRecord->hostRequest : nullptr;
+    if (request && request->failure && request->failureSize > 0) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(request->failureSize - 1));
+        std::memcpy(request->failure, text.data(), n);
+        request->failure[n] = '\0';
+        Log(2, "Failure handed to the host: %s", text.c_str());
+        return;
+    }
     SMessageBox box;
     box.icon = icon;
     box.title = title;

@@ -1,6 +1,11 @@
 #include "plugin/UserInterfaceStep.h"
 
 #include "plugin/SemaroPluginHooks.h"
+#include "Core/CThreadedCore_Semaro.h"
+#include "Core/CUnattendedRun.h"
+#include "plugin/CHostProgress.h"
+#include "params/CModeCatalog.h"
+#include "presets/CBatchMode.h"
 #include "Utility/CARGBPlane.h"
 #include "Utility/CGenericEx.h"
 #include "Utility/Log.h"
@@ -109,8 +114,57 @@ void InstallToolkitMessageBoxes()
     SetMessageBoxHandler(&hookBox, nullptr);
 }
 
-bool RunUserInterfaceStep(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* output)
+namespace {
+
+// The record of `semaro enhance --mode M --value V`, through the same
+// pipeline, with nobody at a window.
+bool runOneMode(const FilterHostRequest& request, CARGBPlane* input, CARGBPlane* output)
 {
+    const std::string mode = request.mode ? request.mode : "";
+    const std::string value = request.value ? request.value : "";
+    CUserParamsPhotoshop params;
+    const std::string problem = CModeCatalog::MakeParams(mode, request.value ? &value : nullptr, params);
+    if (!problem.empty())
+        throw CGenericEx(("[w]Semaro cannot run that mode: " + problem + ".").c_str(), kSrc, __LINE__);
+    Log(4, "Running the mode %s for the host, without a window.", mode.c_str());
+    CThreadedCore_Semaro core(input, output);
+    return CUnattendedRun(core, params).run();
+}
+
+// Batch mode's replay, whatever its stored switch says.
+bool runLastValues(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* output)
+{
+    CBatchMode& batch = CBatchMode::instance();
+    if (!batch.hasUsableLastMode())
+        throw CGenericEx("[w]Semaro has no confirmed operation to repeat yet: run it once from its window.", kSrc,
+                         __LINE__);
+    // Cleared however the run ends.
+    struct SReplay
+    {
+        CBatchMode& batch;
+        ~SReplay() { batch.setReplayRequested(false); }
+    } replay{batch};
+    batch.setReplayRequested(true);
+    return RunMainWindow(hostWindow, input, output);
+}
+
+} // namespace
+
+bool RunUserInterfaceStep(intptr_t hostWindow, CARGBPlane* input, CARGBPlane* output,
+                          const FilterHostRequest* request)
+{
+    const CHostProgress progress(request ? request->progress : nullptr);
+    switch (request ? request->run : filterRunInteractive) {
+    case filterRunInteractive:
+        break;
+    case filterRunMode:
+        return runOneMode(*request, input, output);
+    case filterRunLastValues:
+        return runLastValues(hostWindow, input, output);
+    default:
+        throw CGenericEx("[w]The host asked for a kind of run that Semaro does not know.", kSrc, __LINE__);
+    }
+
     SemaroUiStepProc step;
     void* user;
     {

@@ -22,6 +22,8 @@ CBatchMode& CBatchMode::instance()
 
 bool CBatchMode::isBatchModeEnabled() const
 {
+    if (mReplayRequested)
+        return true;
     bool enabled = false;
     return SettingsStore::ReadBool(SettingsStore::Open()->value(SettingsStore::GuiGroup() + kEnabledKey), enabled) && enabled;
 }

@@ -7,7 +7,7 @@
 // Batch mode: when on, starting the filter replays the last mode with the
 // controls of its last confirmed window, without showing a window. Two
 // stored values ("2000/GUI/batchModeEnabled", "2000/GUI/batchMode") and the
-// batch presets; no state of its own.
+// batch presets; of its own only a host's request for a replay.
 class CBatchMode
 {
 public:
@@ -21,8 +21,12 @@ public:
     CBatchMode(const CBatchMode&) = delete;
     CBatchMode& operator=(const CBatchMode&) = delete;
 
+    // The stored switch, or true while a host's replay is requested.
     bool isBatchModeEnabled() const;
     void setBatchModeEnabled(bool enabled);
+    // A host asks to repeat the last operation (its own "run again"): batch
+    // mode counts as on until this is cleared; the stored switch stays.
+    void setReplayRequested(bool requested) { mReplayRequested = requested; }
     // -1 until a window has recorded its mode.
     int lastBatchMode() const;
     void setLastBatchMode(int mode);
@@ -43,4 +47,6 @@ public:
 
 private:
     CBatchMode() = default;
+
+    bool mReplayRequested = false;
 };

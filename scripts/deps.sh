@@ -12,6 +12,7 @@ packages=(
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
   libxcb1-dev strace
   xvfb xauth xdotool openbox x11-utils fonts-dejavu-core
+  gimp libgimp2.0-dev
 )
 
 missing=()
