@@ -5,6 +5,7 @@
 // the three planes of the image, writes three new planes and copies them
 // back, measured in the same run at the same thread count.
 #include "Core/CThreadedCore_Semaro.h"
+#include "Core/CUnattendedRun.h"
 #include "Library/Utility/CARGBPlaneProxyDirect.h"
 #include "SemaroCore/Filters/IFilter.h"
 #include "Utility/CARGBPlane.h"
@@ -267,12 +268,9 @@ public:
         for (int run = n > 1 ? -1 : 0; run < n; ++run) {
             input.copyFrom(photo);
             CThreadedCore_Semaro core(&input, &output);
-            QObject::connect(&core, &CThreadedCore::stepDone, &core,
-                             [&core](int, int, const QString&) { core.stepSemaphore().release(); },
-                             Qt::DirectConnection);
-            core.setParams(params);
+            CUnattendedRun unattended(core, params);
             const auto start = Clock::now();
-            core.run();
+            unattended.run();
             if (run >= 0)
                 times.push_back(msSince(start));
             if (after)

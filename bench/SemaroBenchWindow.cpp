@@ -10,6 +10,7 @@
 // thread at a chosen moment, as the window system's input would arrive.
 #include "Core/CThreadedCore.h"
 #include "Core/CThreadedCore_Semaro.h"
+#include "Core/CUnattendedRun.h"
 #include "Library/Utility/CARGBPlaneProxyDirect.h"
 #include "Utility/CARGBPlane.h"
 #include "gui/CDlgDualPreviewImpl.h"
@@ -91,11 +92,9 @@ double engineMs(const CARGBPlane& photo, const CUserParamsPhotoshop& params)
     CARGBPlane in(photo, "engine input");
     CARGBPlane out(photo, "engine output");
     CThreadedCore_Semaro core(&in, &out);
-    QObject::connect(&core, &CThreadedCore::stepDone, &core,
-                     [&core](int, int, const QString&) { core.stepSemaphore().release(); });
-    core.setParams(params);
+    CUnattendedRun run(core, params);
     const Clock::time_point start = Clock::now();
-    core.run();
+    run.run();
     return msBetween(start, Clock::now());
 }
 

@@ -3,6 +3,7 @@
 #include "Scenes.h"
 
 #include "Core/CThreadedCore_Semaro.h"
+#include "Core/CUnattendedRun.h"
 #include "Library/Utility/CARGBPlaneProxyDirect.h"
 #include "Utility/CARGBPlane.h"
 #include "gui/CDlgDualPreviewImpl.h"
@@ -23,10 +24,7 @@ void sceneDualPreview(const CScreenshot& shot)
     {
         CARGBPlaneProxyDirect proxy(*original);
         CThreadedCore_Semaro core(&input, &output);
-        QObject::connect(&core, &CThreadedCore::stepDone, &core,
-                         [&core](int, int, const QString&) { core.stepSemaphore().release(); }, Qt::DirectConnection);
-        core.setParams(CUserParamsPhotoshop(GUIMode_Automatic));
-        core.run();
+        CUnattendedRun(core, CUserParamsPhotoshop(GUIMode_Automatic)).run();
     }
 
     CDlgDualPreviewImpl window;
