@@ -177,6 +177,33 @@ TEST(PngReader, JoinsImageDataSplitIntoManyChunks)
     EXPECT_EQ(Difference(p, doc), "");
 }
 
+// The whole inflated data is counted; where the budget cannot hold it,
+// libpng reads the rows a batch at a time.
+TEST(PngReader, ReadsRowByRowWhenTheWholeDataDoesNotFit)
+{
+    const SPng p = Written(50, 400, 1, 8, PNG_ALL_FILTERS, 1000);
+    const uint64_t document = 50 * 400, batches = 50 * 128, whole = 51 * 400 + p.file.size();
+    struct Case
+    {
+        uint64_t limit;
+        bool read;
+    };
+    for (const Case& k : std::vector<Case>{{document + whole, true}, {document + batches, true},
+                                           {document + batches - 1, false}}) {
+        SCOPED_TRACE("limit " + std::to_string(k.limit));
+        CImageFiles::ReadOptions options;
+        options.memoryLimit = k.limit;
+        const CImageSource source("test.png", p.file.data(), p.file.size());
+        CHostDocument doc;
+        std::string error;
+        ASSERT_EQ(CImageFiles::Read(source, doc, error, options), k.read) << error;
+        if (k.read)
+            EXPECT_EQ(Difference(p, doc), "");
+        else
+            EXPECT_NE(error.find("not enough memory to read test.png (50 × 400)"), std::string::npos) << error;
+    }
+}
+
 TEST(PngReader, RefusesDamagedImageDataAsLibpngDoes)
 {
     const SPng p = Written(40, 30, 3, 8, PNG_ALL_FILTERS);
