@@ -707,7 +707,10 @@ bool ReadPng(const CImageSource& source, const CImageFiles::ReadOptions& options
         return false;
 
     try {
-        CHostDocument read(int(width), int(height), r.channels, depth);
+        // Every row is written before the read succeeds.
+        CHostDocument read(int(width), int(height), r.channels, depth,
+                           r.channels <= 2 ? CHostDocument::Mode::Grey : CHostDocument::Mode::Rgb,
+                           CHostDocument::Samples::Unset);
         if (fast) {
             std::unique_ptr<uint8_t[]> joined(joinedBytes > 0 ? new uint8_t[joinedBytes] : nullptr);
             const std::unique_ptr<uint8_t[]> inflated(new uint8_t[size_t(inflatedBytes)]);
