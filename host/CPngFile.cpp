@@ -244,7 +244,6 @@ bool ReadRows(SReader& r, CHostDocument& document, png_byte* rows, png_bytep* ro
     return true;
 }
 
-
 // The image data of a plain file, found by walking its chunks (which fit
 // the file): the one run of IDAT chunks, each with its check right, and
 // after it only ancillary chunks that libpng would just pass over (not
@@ -345,7 +344,8 @@ EFastRead ReadRowsFast(SReader& r, CHostDocument& document, const std::vector<st
             const uint8_t* above = first + i == 0 ? zeros.data() : row - stride + 1;
             plain = CPngRowFilter::Unfilter(row[0], row + 1, above, r.rowBytes, bpp);
         }
-        // The rows above this batch are unfiltered already, and are only read.
+        // The batch before was moved meanwhile; its last row, the one above
+        // this batch, was only read by both.
         r.conversions.wait();
         if (!plain)
             break;
