@@ -3,7 +3,9 @@
 #include "Utility/Log.h"
 #include "host/CImageSource.h"
 #include "host/CInterrupt.h"
+#include "host/CPngRowFilter.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -239,6 +242,127 @@ bool ReadRows(SReader& r, CHostDocument& document, png_byte* rows, png_bytep* ro
     // data has still lost something.
     png_read_end(r.png, r.info);
     return true;
+}
+
+// The image data of a plain file, found by walking its chunks (which fit
+// the file): the one run of IDAT chunks, each with its check right, and
+// after it only ancillary chunks that libpng would just pass over (not
+// eXIf, which it would keep), with a right check, to the end chunk.
+bool PlainImageChunks(const uint8_t* data, size_t size, std::vector<std::pair<size_t, size_t>>& idats)
+{
+    constexpr size_t kSignatureBytes = 8, kLengthAndType = 8;
+    bool seenIdat = false, afterIdat = false;
+    for (size_t at = kSignatureBytes; size - at >= kChunkOverhead;) {
+        const size_t length = BigEndian32(data + at);
+        const uint8_t* type = data + at + 4;
+        const bool isIdat = std::memcmp(type, "IDAT", 4) == 0;
+        const bool isEnd = std::memcmp(type, "IEND", 4) == 0;
+        if (seenIdat || isIdat) {
+            const uint32_t crc = libdeflate_crc32(0, type, length + 4);
+            if (crc != BigEndian32(type + 4 + length))
+                return false;
+        }
+        if (isIdat) {
+            if (afterIdat)
+                return false;
+            seenIdat = true;
+            idats.emplace_back(at + kLengthAndType, length);
+        } else if (isEnd) {
+            return seenIdat && length == 0;
+        } else if (seenIdat) {
+            afterIdat = true;
+            const bool ancillary = (type[0] & 0x20) != 0;
+            if (!ancillary || std::memcmp(type, "eXIf", 4) == 0)
+                return false;
+        }
+        at += kChunkOverhead + length;
+    }
+    return false;
+}
+
+// Fresh memory's pages are found and cleared by the system as they are
+// first written; touched on the thread pool, the clearing of the large
+// buffers below is spread over the cores instead of held by one thread.
+void TouchInParallel(uint8_t* p, size_t size)
+{
+    constexpr size_t kBlock = size_t(1) << 20;
+    tbb::parallel_for(size_t(0), (size + kBlock - 1) / kBlock, [&](size_t b) {
+        std::memset(p + b * kBlock, 0, std::min(kBlock, size - b * kBlock));
+    });
+}
+
+struct SDecompressor
+{
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ~SDecompressor()
+    {
+        if (d)
+            libdeflate_free_decompressor(d);
+    }
+};
+
+enum class EFastRead { Read, Interrupted, NotPlain };
+
+// The image data inflated whole by libdeflate, unfiltered a batch of rows
+// at a time while the batch before is moved into the document on the
+// thread pool. Anything but plain, well-formed data (a stream of another
+// size, a bad filter type, a wrong check) is left to libpng, which reads
+// the file again and says what is wrong with it.
+EFastRead ReadRowsFast(SReader& r, CHostDocument& document, const std::vector<std::pair<size_t, size_t>>& idats,
+                       std::unique_ptr<uint8_t[]>& joined, uint8_t* inflated, size_t inflatedSize)
+{
+    const uint8_t* stream = r.data + idats.front().first;
+    size_t streamSize = idats.front().second;
+    if (idats.size() > 1) {
+        size_t at = 0;
+        for (const auto& [offset, length] : idats) {
+            std::memcpy(joined.get() + at, r.data + offset, length);
+            at += length;
+        }
+        stream = joined.get();
+        streamSize = at;
+    }
+    SDecompressor decompressor;
+    if (!decompressor.d)
+        throw std::bad_alloc();
+    size_t consumed = 0;
+    if (libdeflate_zlib_decompress_ex(decompressor.d, stream, streamSize, inflated, inflatedSize, &consumed,
+                                      nullptr) != LIBDEFLATE_SUCCESS ||
+        consumed != streamSize)
+        return EFastRead::NotPlain;
+    joined.reset();
+
+    const size_t stride = r.rowBytes + 1;
+    const size_t bpp = size_t(r.channels) * (r.bitDepth == 16 ? 2 : 1);
+    const std::vector<uint8_t> zeros(r.rowBytes, 0);
+    bool plain = true;
+    for (png_uint_32 first = 0; first < r.height && plain; first += kRowsPerBatch) {
+        const png_uint_32 count = std::min(kRowsPerBatch, r.height - first);
+        uint8_t* batch = inflated + stride * first;
+        for (png_uint_32 i = 0; i < count && plain; ++i) {
+            uint8_t* row = batch + stride * i;
+            const uint8_t* above = first + i == 0 ? zeros.data() : row - stride + 1;
+            plain = CPngRowFilter::Unfilter(row[0], row + 1, above, r.rowBytes, bpp);
+        }
+        // The batch before was moved meanwhile; its last row, the one above
+        // this batch, was only read by both.
+        r.conversions.wait();
+        if (!plain)
+            break;
+        const SReader* layout = &r;
+        CHostDocument* into = &document;
+        r.conversions.run([layout, into, batch, first, count, stride] {
+            tbb::parallel_for(png_uint_32(0), count, [&](png_uint_32 i) {
+                ConvertRow(*layout, batch + stride * i + 1, first + i, *into);
+            });
+        });
+        if (CInterrupt::Requested()) {
+            r.conversions.wait();
+            return EFastRead::Interrupted;
+        }
+    }
+    r.conversions.wait();
+    return plain ? EFastRead::Read : EFastRead::NotPlain;
 }
 
 struct SWriter : SPngState
@@ -510,8 +634,13 @@ bool WriteImage(SWriter& w, const CHostDocument& document, const CImageFiles::By
 
 } // namespace
 
-bool CPngFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& options, CHostDocument& document,
-                    std::string& error)
+namespace {
+
+// Reads the file with libpng, or with `fast` its plain image data through
+// libdeflate; `notPlain` says the fast read found the data not plain, and
+// that the file is to be read again without it.
+bool ReadPng(const CImageSource& source, const CImageFiles::ReadOptions& options, CHostDocument& document,
+             std::string& error, bool fast, bool& notPlain)
 {
     const std::string& name = source.name();
     if (!ChunksFitTheFile(source.data(), source.size())) {
@@ -555,21 +684,57 @@ bool CPngFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& 
         error = CImageFiles::Problem(name, "unsupported PNG layout");
         return false;
     }
-    const uint64_t rowsBytes = uint64_t(r.rowBytes) * (r.passes == 1 ? 2 * kRowsPerBatch : r.height);
-    if (!CImageFiles::FitsMemory(name, width, height, r.channels, r.bitDepth == 16 ? 16 : 8, rowsBytes, options,
-                                  error))
+    const int depth = r.bitDepth == 16 ? 16 : 8;
+    // The plain layouts, which the file holds as the document wants them.
+    std::vector<std::pair<size_t, size_t>> idats;
+    fast = fast && r.passes == 1 && r.colourType != PNG_COLOR_TYPE_PALETTE && r.bitDepth >= 8 &&
+           !png_get_valid(r.png, r.info, PNG_INFO_tRNS) && r.rowBytes == fileRowBytes &&
+           PlainImageChunks(source.data(), source.size(), idats);
+    // The inflated data is whole in memory, with the image data joined
+    // when it comes in several chunks.
+    size_t joinedBytes = 0;
+    for (const auto& idat : idats)
+        joinedBytes += idat.second;
+    if (idats.size() < 2)
+        joinedBytes = 0;
+    const uint64_t inflatedBytes = (uint64_t(r.rowBytes) + 1) * r.height;
+    std::string scratch;
+    fast = fast && CImageFiles::FitsMemory(name, width, height, r.channels, depth, inflatedBytes + joinedBytes,
+                                           options, scratch);
+    const uint64_t rowsBytes =
+        fast ? 0 : uint64_t(r.rowBytes) * (r.passes == 1 ? 2 * kRowsPerBatch : r.height);
+    if (!fast && !CImageFiles::FitsMemory(name, width, height, r.channels, depth, rowsBytes, options, error))
         return false;
 
     try {
-        CHostDocument read(int(width), int(height), r.channels, r.bitDepth == 16 ? 16 : 8);
-        std::vector<png_byte> rows(static_cast<size_t>(rowsBytes));
-        std::vector<png_bytep> rowPointers;
-        if (r.passes > 1)
-            for (png_uint_32 y = 0; y < r.height; ++y)
-                rowPointers.push_back(rows.data() + r.rowBytes * y);
-        if (!ReadRows(r, read, rows.data(), rowPointers.data())) {
-            error = r.outOfMemory ? CImageFiles::NotEnoughMemory(name, width, height) : failure();
-            return false;
+        // Every row is written before the read succeeds.
+        CHostDocument read(int(width), int(height), r.channels, depth,
+                           r.channels <= 2 ? CHostDocument::Mode::Grey : CHostDocument::Mode::Rgb,
+                           CHostDocument::Samples::Unset);
+        if (fast) {
+            std::unique_ptr<uint8_t[]> joined(joinedBytes > 0 ? new uint8_t[joinedBytes] : nullptr);
+            const std::unique_ptr<uint8_t[]> inflated(new uint8_t[size_t(inflatedBytes)]);
+            TouchInParallel(joined.get(), joinedBytes);
+            TouchInParallel(inflated.get(), size_t(inflatedBytes));
+            const EFastRead result = ReadRowsFast(r, read, idats, joined, inflated.get(), size_t(inflatedBytes));
+            if (result == EFastRead::NotPlain) {
+                notPlain = true;
+                return false;
+            }
+            if (result == EFastRead::Interrupted) {
+                error = CImageFiles::Problem(name, "interrupted");
+                return false;
+            }
+        } else {
+            std::vector<png_byte> rows(static_cast<size_t>(rowsBytes));
+            std::vector<png_bytep> rowPointers;
+            if (r.passes > 1)
+                for (png_uint_32 y = 0; y < r.height; ++y)
+                    rowPointers.push_back(rows.data() + r.rowBytes * y);
+            if (!ReadRows(r, read, rows.data(), rowPointers.data())) {
+                error = r.outOfMemory ? CImageFiles::NotEnoughMemory(name, width, height) : failure();
+                return false;
+            }
         }
         png_charp profileName = nullptr;
         int compression = 0;
@@ -588,6 +753,18 @@ bool CPngFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& 
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool CPngFile::Read(const CImageSource& source, const CImageFiles::ReadOptions& options, CHostDocument& document,
+                    std::string& error)
+{
+    bool notPlain = false;
+    const bool read = ReadPng(source, options, document, error, true, notPlain);
+    if (read || !notPlain)
+        return read;
+    return ReadPng(source, options, document, error, false, notPlain);
 }
 
 bool CPngFile::Encode(const CHostDocument& document, int level, CImageFiles::Bytes& bytes, std::string& error)

@@ -9,7 +9,7 @@ packages=(
   libtbb-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick
-  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libdeflate-dev
   libxcb1-dev strace
   xvfb xauth xdotool openbox x11-utils fonts-dejavu-core
   gimp libgimp2.0-dev
