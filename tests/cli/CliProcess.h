@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <fstream>
 #include <string>
+
+#include <sys/types.h>
 
 struct SToolRun
 {
@@ -80,4 +83,16 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Whether the process has a handler for the signal, from the kernel's view
+// of it (the caught-signals mask of /proc/PID/status).
+inline bool CatchesSignal(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
 }

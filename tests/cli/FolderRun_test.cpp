@@ -73,16 +73,6 @@ std::vector<pid_t> ChildrenOf(pid_t pid)
     return children;
 }
 
-bool CatchesSignal(pid_t pid, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-    return false;
-}
-
 } // namespace
 
 TEST(FolderRun, JobsGiveTheFilesOfSingleRunsAndComplainInTheInputsOrder)

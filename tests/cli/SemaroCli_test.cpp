@@ -1,4 +1,5 @@
 // The semaro command as scripts use it.
+#include "CliProcess.h"
 #include "params/CModeCatalog.h"
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
@@ -146,18 +147,6 @@ TEST(SemaroCli, BadInputGetsOneLineExitTwoAndNoOutput)
         EXPECT_TRUE(run.err.startsWith("semaro: ")) << run.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(output));
     }
-}
-
-// Whether the process has a handler for the signal, from the kernel's view
-// of it (the caught-signals mask of /proc/PID/status).
-bool CatchesSignal(pid_t pid, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-    return false;
 }
 
 TEST(SemaroCli, InterruptCancelsAndLeavesNoOutput)
