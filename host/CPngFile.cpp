@@ -7,9 +7,13 @@
 
 #include <libdeflate.h>
 #include <png.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 // libpng reports errors by a jump out of the library: the functions that
@@ -29,6 +34,13 @@ namespace {
 // Deflate's largest ratio: one 258-byte match per two bits.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr png_uint_32 kRowsPerBatch = 64;
+// Image data chunks checked and copied by one task of the join.
+constexpr size_t kChunksPerJoinTask = 16;
+// The narrowest strip of the image unfiltered by one thread.
+constexpr size_t kMinStripBytes = 1024;
+// A thread waiting for the strip to its left looks this often before it
+// yields.
+constexpr int kSpinsBeforeYield = 64;
 // The image data is compressed in pieces of about this many bytes.
 constexpr size_t kPieceBytes = size_t(512) << 10;
 constexpr int kWindowBits = 15;
@@ -181,24 +193,31 @@ void ConvertRowOf(png_uint_32 width, const png_byte* in, size_t offset, CHostDoc
     }
 }
 
-void ConvertRow(const SReader& r, const png_byte* in, png_uint_32 y, CHostDocument& document)
+// Pixels [x, x + count) of row y, `in` pointing at the first of them.
+void ConvertPixels(const SReader& r, const png_byte* in, png_uint_32 x, png_uint_32 count, png_uint_32 y,
+                   CHostDocument& document)
 {
-    const size_t offset = size_t(r.width) * y;
+    const size_t offset = size_t(r.width) * y + x;
     const bool deep = r.bitDepth == 16;
     switch (r.channels) {
     case 1:
-        return deep ? ConvertRowOf<1, true>(r.width, in, offset, document)
-                    : ConvertRowOf<1, false>(r.width, in, offset, document);
+        return deep ? ConvertRowOf<1, true>(count, in, offset, document)
+                    : ConvertRowOf<1, false>(count, in, offset, document);
     case 2:
-        return deep ? ConvertRowOf<2, true>(r.width, in, offset, document)
-                    : ConvertRowOf<2, false>(r.width, in, offset, document);
+        return deep ? ConvertRowOf<2, true>(count, in, offset, document)
+                    : ConvertRowOf<2, false>(count, in, offset, document);
     case 3:
-        return deep ? ConvertRowOf<3, true>(r.width, in, offset, document)
-                    : ConvertRowOf<3, false>(r.width, in, offset, document);
+        return deep ? ConvertRowOf<3, true>(count, in, offset, document)
+                    : ConvertRowOf<3, false>(count, in, offset, document);
     default:
-        return deep ? ConvertRowOf<4, true>(r.width, in, offset, document)
-                    : ConvertRowOf<4, false>(r.width, in, offset, document);
+        return deep ? ConvertRowOf<4, true>(count, in, offset, document)
+                    : ConvertRowOf<4, false>(count, in, offset, document);
     }
+}
+
+void ConvertRow(const SReader& r, const png_byte* in, png_uint_32 y, CHostDocument& document)
+{
+    ConvertPixels(r, in, 0, r.width, y, document);
 }
 
 // Rows are decoded a batch at a time into one of two buffers while the
@@ -244,9 +263,15 @@ bool ReadRows(SReader& r, CHostDocument& document, png_byte* rows, png_bytep* ro
     return true;
 }
 
+// Whether the check of a chunk (of the type and data at `type`) is right.
+bool ChunkCheckIsRight(const uint8_t* type, size_t length)
+{
+    return libdeflate_crc32(0, type, length + 4) == BigEndian32(type + 4 + length);
+}
+
 // The image data of a plain file, found by walking its chunks (which fit
-// the file): the one run of IDAT chunks, each with its check right, and
-// after it only ancillary chunks that libpng would just pass over (not
+// the file): the one run of IDAT chunks (whose checks the join checks),
+// and after it only ancillary chunks that libpng would just pass over (not
 // eXIf, which it would keep), with a right check, to the end chunk.
 bool PlainImageChunks(const uint8_t* data, size_t size, std::vector<std::pair<size_t, size_t>>& idats)
 {
@@ -257,11 +282,8 @@ bool PlainImageChunks(const uint8_t* data, size_t size, std::vector<std::pair<si
         const uint8_t* type = data + at + 4;
         const bool isIdat = std::memcmp(type, "IDAT", 4) == 0;
         const bool isEnd = std::memcmp(type, "IEND", 4) == 0;
-        if (seenIdat || isIdat) {
-            const uint32_t crc = libdeflate_crc32(0, type, length + 4);
-            if (crc != BigEndian32(type + 4 + length))
-                return false;
-        }
+        if (seenIdat && !isIdat && !ChunkCheckIsRight(type, length))
+            return false;
         if (isIdat) {
             if (afterIdat)
                 return false;
@@ -283,12 +305,30 @@ bool PlainImageChunks(const uint8_t* data, size_t size, std::vector<std::pair<si
 // Fresh memory's pages are found and cleared by the system as they are
 // first written; touched on the thread pool, the clearing of the large
 // buffers below is spread over the cores instead of held by one thread.
+// Asked for in huge pages, where the system gives them, they are found in
+// a five-hundredth of the faults.
 void TouchInParallel(uint8_t* p, size_t size)
 {
-    constexpr size_t kBlock = size_t(1) << 20;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(p) + page - 1) & ~(page - 1), last = (uintptr_t(p) + size) & ~(page - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // advice only
+    constexpr size_t kBlock = size_t(2) << 20;
     tbb::parallel_for(size_t(0), (size + kBlock - 1) / kBlock, [&](size_t b) {
         std::memset(p + b * kBlock, 0, std::min(kBlock, size - b * kBlock));
     });
+}
+
+// The document's planes, touched before the rows come.
+void TouchPlanes(CHostDocument& document)
+{
+    const size_t samples = size_t(document.width()) * size_t(document.height());
+    for (int c = 0; c < document.channels(); ++c) {
+        if (document.depth() == 16)
+            TouchInParallel(reinterpret_cast<uint8_t*>(document.channel16(c)), samples * sizeof(uint16_t));
+        else
+            TouchInParallel(document.channel8(c), samples);
+    }
 }
 
 struct SDecompressor
@@ -303,66 +343,111 @@ struct SDecompressor
 
 enum class EFastRead { Read, Interrupted, NotPlain };
 
-// The image data inflated whole by libdeflate, unfiltered a batch of rows
-// at a time while the batch before is moved into the document on the
-// thread pool. Anything but plain, well-formed data (a stream of another
-// size, a bad filter type, a wrong check) is left to libpng, which reads
-// the file again and says what is wrong with it.
+// The chunks' data, checked and joined into one stream (in `joined`, when
+// there are several) on the thread pool; false for a wrong check.
+bool JoinImageData(const uint8_t* data, const std::vector<std::pair<size_t, size_t>>& idats, uint8_t* joined)
+{
+    std::vector<size_t> at(idats.size() + 1, 0);
+    for (size_t i = 0; i < idats.size(); ++i)
+        at[i + 1] = at[i] + idats[i].second;
+    std::atomic<bool> right{true};
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, idats.size(), kChunksPerJoinTask),
+                      [&](const tbb::blocked_range<size_t>& chunks) {
+                          for (size_t i = chunks.begin(); i != chunks.end(); ++i) {
+                              const auto& [offset, length] = idats[i];
+                              if (!ChunkCheckIsRight(data + offset - 4, length))
+                                  right.store(false, std::memory_order_relaxed);
+                              if (joined)
+                                  std::memcpy(joined + at[i], data + offset, length);
+                          }
+                      });
+    return right.load();
+}
+
+// How many rows a strip of the image has done, on a cache line of its own:
+// the strip to its right waits on it, and its neighbours are written by
+// other threads.
+struct alignas(64) SStripProgress
+{
+    std::atomic<png_uint_32> rows{0};
+};
+
+// The image data inflated whole by libdeflate, then unfiltered and moved
+// into the document on the thread pool. A byte needs the bytes to its left
+// and above, so the image is cut into upright strips, each taken by one
+// thread from the top down, a row behind the strip to its left. A strip is
+// taken only after the strips to its left, by threads that keep it to the
+// bottom, so the strips move with any number of threads; a thread seldom
+// waits, since the strip to its left starts a row earlier.
+// Anything but plain, well-formed data (a stream of another size, a bad
+// filter type, a wrong check) is left to libpng, which reads the file again
+// and says what is wrong with it.
 EFastRead ReadRowsFast(SReader& r, CHostDocument& document, const std::vector<std::pair<size_t, size_t>>& idats,
                        std::unique_ptr<uint8_t[]>& joined, uint8_t* inflated, size_t inflatedSize)
 {
-    const uint8_t* stream = r.data + idats.front().first;
-    size_t streamSize = idats.front().second;
-    if (idats.size() > 1) {
-        size_t at = 0;
-        for (const auto& [offset, length] : idats) {
-            std::memcpy(joined.get() + at, r.data + offset, length);
-            at += length;
-        }
-        stream = joined.get();
-        streamSize = at;
-    }
+    if (!JoinImageData(r.data, idats, joined.get()))
+        return EFastRead::NotPlain;
+    const uint8_t* stream = joined ? joined.get() : r.data + idats.front().first;
+    size_t streamSize = 0;
+    for (const auto& idat : idats)
+        streamSize += idat.second;
     SDecompressor decompressor;
     if (!decompressor.d)
         throw std::bad_alloc();
+    // Inflating holds one thread; the others meanwhile make the planes ready.
+    tbb::task_group touching;
+    touching.run([&document] { TouchPlanes(document); });
     size_t consumed = 0;
-    if (libdeflate_zlib_decompress_ex(decompressor.d, stream, streamSize, inflated, inflatedSize, &consumed,
-                                      nullptr) != LIBDEFLATE_SUCCESS ||
-        consumed != streamSize)
+    const bool inflatedWhole = libdeflate_zlib_decompress_ex(decompressor.d, stream, streamSize, inflated,
+                                                             inflatedSize, &consumed, nullptr) == LIBDEFLATE_SUCCESS &&
+                               consumed == streamSize;
+    touching.wait();
+    if (!inflatedWhole)
         return EFastRead::NotPlain;
     joined.reset();
 
     const size_t stride = r.rowBytes + 1;
     const size_t bpp = size_t(r.channels) * (r.bitDepth == 16 ? 2 : 1);
+    const png_uint_32 height = r.height;
+    const png_uint_32 threads = png_uint_32(tbb::this_task_arena::max_concurrency());
+    const png_uint_32 stripWidth = std::max(png_uint_32(kMinStripBytes / bpp), (r.width + threads - 1) / threads);
+    const png_uint_32 strips = (r.width + stripWidth - 1) / stripWidth;
     const std::vector<uint8_t> zeros(r.rowBytes, 0);
-    bool plain = true;
-    for (png_uint_32 first = 0; first < r.height && plain; first += kRowsPerBatch) {
-        const png_uint_32 count = std::min(kRowsPerBatch, r.height - first);
-        uint8_t* batch = inflated + stride * first;
-        for (png_uint_32 i = 0; i < count && plain; ++i) {
-            uint8_t* row = batch + stride * i;
-            const uint8_t* above = first + i == 0 ? zeros.data() : row - stride + 1;
-            plain = CPngRowFilter::Unfilter(row[0], row + 1, above, r.rowBytes, bpp);
+    std::vector<SStripProgress> progress(strips);
+    std::atomic<png_uint_32> nextStrip{0};
+    std::atomic<bool> stop{false}, plain{true}, interrupted{false};
+    tbb::parallel_for(tbb::blocked_range<png_uint_32>(0, strips, 1), [&](const tbb::blocked_range<png_uint_32>&) {
+        const png_uint_32 strip = nextStrip.fetch_add(1);
+        const png_uint_32 x = strip * stripWidth, count = std::min(stripWidth, r.width - x);
+        const size_t begin = x * bpp, end = begin + count * bpp;
+        std::atomic<png_uint_32>& done = progress[strip].rows;
+        const std::atomic<png_uint_32>* left = strip > 0 ? &progress[strip - 1].rows : nullptr;
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (left)
+                for (int spins = 0; left->load(std::memory_order_acquire) <= y && !stop.load(); ++spins)
+                    if (spins >= kSpinsBeforeYield)
+                        std::this_thread::yield();
+            if (stop.load(std::memory_order_relaxed))
+                break;
+            if (CInterrupt::Requested()) {
+                interrupted = true;
+                stop = true;
+                break;
+            }
+            uint8_t* row = inflated + stride * y + 1;
+            const uint8_t* above = y == 0 ? zeros.data() : row - stride;
+            if (!CPngRowFilter::Unfilter(row[-1], row, above, begin, end, bpp)) {
+                plain = false;
+                stop = true;
+                break;
+            }
+            ConvertPixels(r, row + begin, x, count, y, document);
+            done.store(y + 1, std::memory_order_release);
         }
-        // The batch before was moved meanwhile; its last row, the one above
-        // this batch, was only read by both.
-        r.conversions.wait();
-        if (!plain)
-            break;
-        const SReader* layout = &r;
-        CHostDocument* into = &document;
-        r.conversions.run([layout, into, batch, first, count, stride] {
-            tbb::parallel_for(png_uint_32(0), count, [&](png_uint_32 i) {
-                ConvertRow(*layout, batch + stride * i + 1, first + i, *into);
-            });
-        });
-        if (CInterrupt::Requested()) {
-            r.conversions.wait();
-            return EFastRead::Interrupted;
-        }
-    }
-    r.conversions.wait();
-    return plain ? EFastRead::Read : EFastRead::NotPlain;
+    }, tbb::simple_partitioner());
+    if (!plain)
+        return EFastRead::NotPlain;
+    return interrupted ? EFastRead::Interrupted : EFastRead::Read;
 }
 
 struct SWriter : SPngState

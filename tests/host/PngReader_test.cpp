@@ -1,13 +1,14 @@
 // How the PNG reader takes plain image data (inflated whole and unfiltered
 // by the reader itself): the same samples as libpng decodes for every
-// layout, depth, filter and odd size, and damaged data refused as libpng
-// refuses it.
+// layout, depth, filter, odd size and thread count, and damaged data
+// refused as libpng refuses it.
 #include "host/CHostDocument.h"
 #include "host/CImageFiles.h"
 #include "host/CImageSource.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tbb/task_arena.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -166,6 +167,37 @@ TEST(PngReader, DecodesEveryLayoutDepthFilterAndOddSizeAsLibpng)
                     ASSERT_TRUE(Read(p.file, doc, error)) << error;
                     EXPECT_EQ(Difference(p, doc), "");
                 }
+}
+
+// Wide rows are unfiltered in upright strips, one thread to a strip, each
+// behind the strip to its left; more strips than threads, or one thread
+// alone, give the same samples, and a bad row stops every strip.
+TEST(PngReader, WideRowsGiveTheSameSamplesForEveryThreadCount)
+{
+    for (int channels : {1, 3, 4})
+        for (int depth : {8, 16}) {
+            const SPng p = Written(2111, 29, channels, depth, PNG_ALL_FILTERS);
+            std::vector<uint8_t> badFilter = Unfiltered(p);
+            const size_t stride = size_t(p.width) * channels * (depth / 8) + 1;
+            badFilter[stride * 17] = 7;
+            const std::vector<uint8_t> bad = WithImageData(p.file, Compressed(badFilter));
+            for (int threads : {1, 2, 7, 64}) {
+                SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(depth) + " bits, " +
+                             std::to_string(threads) + " threads");
+                tbb::task_arena arena(threads);
+                CHostDocument doc, none;
+                std::string error, message;
+                bool read = false, badRead = true;
+                arena.execute([&] {
+                    read = Read(p.file, doc, error);
+                    badRead = Read(bad, none, message);
+                });
+                ASSERT_TRUE(read) << error;
+                EXPECT_EQ(Difference(p, doc), "");
+                EXPECT_FALSE(badRead);
+                EXPECT_EQ(message, "test.png: damaged PNG file (bad adaptive filter value)");
+            }
+        }
 }
 
 TEST(PngReader, JoinsImageDataSplitIntoManyChunks)
