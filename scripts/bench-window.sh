@@ -31,7 +31,7 @@ export QT_FONT_DPI=96
 # With a window manager when one is installed (openbox frames the windows as
 # on a desktop; it adopts windows shown before it is up).
 wm=$(command -v openbox || true)
-xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp -noreset" \
   sh -c 'if [ -n "$0" ]; then "$0" >/dev/null 2>&1 & wm=$!; fi
          "$@"; status=$?; [ -n "${wm:-}" ] && kill "$wm"; exit $status' "$wm" \
   build/bin/semaro-bench-window "$image" "${args[@]}"

@@ -10,7 +10,7 @@ out=$(realpath -m "${1:-docs/gimp.png}")
 [ -x build/gimp/plug-ins/semaro-gimp/semaro-gimp ] || { echo "gimp-screenshot: build first" >&2; exit 1; }
 
 if [ -z "${SEMARO_SHOT_INSIDE:-}" ]; then
-  exec env SEMARO_SHOT_INSIDE=1 xvfb-run -a -s "-screen 0 1280x900x24 -nolisten tcp" bash ${SEMARO_SHOT_TRACE:+-x} "$0" "$out"
+  exec env SEMARO_SHOT_INSIDE=1 xvfb-run -a -s "-screen 0 1280x900x24 -nolisten tcp -noreset" bash ${SEMARO_SHOT_TRACE:+-x} "$0" "$out"
 fi
 
 work=$(mktemp -d)

@@ -18,4 +18,4 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=$sandbox/no-session-bus
 mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 unset QT_QPA_PLATFORM SEMARO_STYLESHEET SEMARO_SHOW_GRID SEMARO_DEBUG_MBOX
 export QT_FONT_DPI=96
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" build/bin/semaro-screenshots "$out" "$@"
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" build/bin/semaro-screenshots "$out" "$@"

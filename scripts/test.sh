@@ -44,8 +44,10 @@ for flavour in "${flavours[@]}"; do
   else
     (cd "$dir" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" -LE xvfb) || status=1
     # Real input routing and keyboard state: one X server, one test at a time.
+    # Without -noreset the server resets whenever its last client leaves, and
+    # a program connecting at that moment is refused.
     echo "=== $flavour tests under Xvfb"
-    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
         env -u QT_QPA_PLATFORM ctest --output-on-failure -j 1 -L xvfb --no-tests=ignore) || status=1
   fi
   unset ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS

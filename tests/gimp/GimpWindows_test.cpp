@@ -107,6 +107,32 @@ std::string Stopped(GimpSession& gimp)
     return gimp.output().toStdString();
 }
 
+// An X server resets when its last client leaves, and refuses whoever
+// connects meanwhile. Headless GIMP holds no connection, so between two of
+// the plug-in's windows only this one keeps the server up.
+class CDisplayHold
+{
+public:
+    bool start()
+    {
+        if (QStandardPaths::findExecutable("xprop").isEmpty())
+            return false;
+        mProcess.start("xprop", {"-root", "-spy", "_NET_SUPPORTING_WM_CHECK"});
+        // It prints the property once it is connected.
+        return mProcess.waitForStarted() && mProcess.waitForReadyRead(kWaitMs);
+    }
+    ~CDisplayHold()
+    {
+        if (mProcess.state() != QProcess::NotRunning) {
+            mProcess.kill();
+            mProcess.waitForFinished();
+        }
+    }
+
+private:
+    QProcess mProcess;
+};
+
 class GimpWindowsTest : public ::testing::Test
 {
 protected:
@@ -114,6 +140,7 @@ protected:
     {
         if (!HaveDisplay() || !HaveXdotool())
             GTEST_SKIP() << "needs an X display and xdotool";
+        ASSERT_TRUE(display.start()) << "xprop cannot hold the display";
         ASSERT_TRUE(gimp.ready());
         photo = gimp.file("photo.png");
         ASSERT_TRUE(QFile::copy(SEMARO_EXAMPLES_DIR "/coffee.png", photo));
@@ -125,6 +152,7 @@ protected:
         ASSERT_TRUE(error.empty()) << error;
     }
 
+    CDisplayHold display;
     GimpSession gimp;
     QString photo;
     CHostDocument original;
@@ -145,12 +173,12 @@ TEST_F(GimpWindowsTest, SpaceConfirmsAutomaticEscapeLeavesTheImageAndTheLastValu
 
     // The main window opens with the focus on Automatic.
     const QString first = NewWindow(kMainWindowTitle, {}, gimp.process());
-    ASSERT_FALSE(first.isEmpty()) << "no Semaro window";
+    ASSERT_FALSE(first.isEmpty()) << "no Semaro window\n" << Stopped(gimp);
     ASSERT_TRUE(Press(first, "space"));
     // The next start's window may get the same id: the first must go first.
     ASSERT_TRUE(WaitFor([] { return Windows(kMainWindowTitle).isEmpty(); }, &gimp.process()));
     const QString second = NewWindow(kMainWindowTitle, {}, gimp.process());
-    ASSERT_FALSE(second.isEmpty()) << "no second Semaro window";
+    ASSERT_FALSE(second.isEmpty()) << "no second Semaro window\n" << Stopped(gimp);
     ASSERT_TRUE(Press(second, "Escape"));
     ASSERT_TRUE(gimp.finish()) << gimp.output().toStdString();
 
