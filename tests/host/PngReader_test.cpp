@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,10 +182,13 @@ TEST(PngReader, WideRowsGiveTheSameSamplesForEveryThreadCount)
             const size_t stride = size_t(p.width) * channels * (depth / 8) + 1;
             badFilter[stride * 17] = 7;
             const std::vector<uint8_t> bad = WithImageData(p.file, Compressed(badFilter));
-            for (int threads : {1, 2, 7, 64}) {
+            // As many strips as the arena has slots; slots kept for
+            // threads that never come leave fewer threads than strips (and
+            // ask the pool for one worker at most, which any machine has).
+            for (auto [slots, unused] : {std::pair{1, 0}, {2, 0}, {7, 5}, {7, 6}}) {
                 SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(depth) + " bits, " +
-                             std::to_string(threads) + " threads");
-                tbb::task_arena arena(threads);
+                             std::to_string(slots) + " strips, " + std::to_string(slots - unused) + " threads");
+                tbb::task_arena arena(slots, unsigned(unused + 1));
                 CHostDocument doc, none;
                 std::string error, message;
                 bool read = false, badRead = true;
