@@ -12,7 +12,7 @@ public:
     // Turns bytes [begin, end) of `row` (samples of `bpp` bytes per pixel)
     // back into pixels in place, given the bytes before `begin` as pixels
     // and the row above as pixels up to `end` (zeros for the first row).
-    // A row may so be taken a piece at a time, as the row above comes.
+    // A row may so be taken a piece at a time, from the left.
     // False for an unknown filter type; the bytes are then undefined.
     static bool Unfilter(uint8_t type, uint8_t* row, const uint8_t* above, size_t begin, size_t end, size_t bpp);
 };
