@@ -115,8 +115,6 @@ class CDisplayHold
 public:
     bool start()
     {
-        if (QStandardPaths::findExecutable("xprop").isEmpty())
-            return false;
         mProcess.start("xprop", {"-root", "-spy", "_NET_SUPPORTING_WM_CHECK"});
         // It prints the property once it is connected.
         return mProcess.waitForStarted() && mProcess.waitForReadyRead(kWaitMs);
@@ -138,8 +136,8 @@ class GimpWindowsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!HaveDisplay() || !HaveXdotool())
-            GTEST_SKIP() << "needs an X display and xdotool";
+        if (!HaveDisplay() || !HaveXdotool() || QStandardPaths::findExecutable("xprop").isEmpty())
+            GTEST_SKIP() << "needs an X display, xdotool and xprop";
         ASSERT_TRUE(display.start()) << "xprop cannot hold the display";
         ASSERT_TRUE(gimp.ready());
         photo = gimp.file("photo.png");
